@@ -1,0 +1,21 @@
+#pragma once
+// Static evaluation and its tables.
+#include "position/board.h"
+
+extern Bitboard rankMask[8];
+extern Bitboard fileMask[8];
+extern Bitboard mobilitySquares;
+extern int kingCentre[64];
+extern int kbnCorner[64];
+extern Bitboard lightSquares;
+extern uint64_t passedBase[2][64];
+extern Bitboard pawnSupport[2][64];
+extern Bitboard frontSpan[2][64];
+extern uint64_t evals; // calls of evaluate()
+
+// Fills the tables above; called at the end of buildTables().
+void buildEvalTables();
+// Centipawns from side's point of view; counts evals.
+int evaluate(int side);
+// Positional score of side's pieces and king.
+int evaluateSide(int side);

@@ -1,0 +1,25 @@
+#pragma once
+// The command interpreter.
+
+enum CommandCode {
+    CMD_MOVE_NOW = 1,
+    CMD_DONE = 0,
+    CMD_NOT_COMMAND = -1,
+    CMD_QUIT = -2,
+    CMD_NEW = -3,
+    CMD_REMOVE = -4,
+    CMD_ANALYZE = -5,
+    CMD_EXIT = -6,
+    CMD_FORCE = -7,
+    CMD_UNDO = -8,
+    CMD_DEFER = -9,
+};
+
+extern const char FEATURE_LINE[];
+
+// Interprets one line (a writable 256-byte buffer with its line end); outsideSearch is 1 from
+// the main loop, 0 during a search.
+int handleCommand(char* line, int outsideSearch);
+
+// Sets up a FEN position for a command; prints "tellusererror Illegal position" when refused.
+bool setupFromCommand(const char* fen);

@@ -1,0 +1,16 @@
+#pragma once
+// Playing a game move and judging the position it leads to.
+#include "position/board.h"
+
+enum GameResult {
+    GAME_ON = 0,
+    GAME_REPETITION = 1,
+    GAME_FIFTY = 2,
+    GAME_MATERIAL = 3,
+    GAME_STALEMATE = 4,
+    GAME_WHITE_MATED = 5,
+    GAME_BLACK_MATED = 6,
+};
+
+// Makes m (legal, or 0 for a null move) as a game move, prints the result line when the game ended.
+int playMove(Move m);

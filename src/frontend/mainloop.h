@@ -1,0 +1,9 @@
+#pragma once
+// Start-up and the main loop.
+
+// Streams, keys, tables and the book; call once before anything else.
+void startup();
+// Runs until "quit" or the end of input; returns the exit status.
+int mainLoop();
+// Parses line as a move of side and plays it, or reports it; the GameResult or -1.
+int handleMoveLine(char* line, int side);

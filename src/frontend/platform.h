@@ -1,0 +1,14 @@
+#pragma once
+// The only operating-system dependent code: input test, line reading and the clock.
+#include <cstdint>
+
+// Not 0 when input is waiting on standard input; never blocks, never consumes input.
+// Once a read has met the end of input it reports nothing more.
+int inputPending();
+// Reads one line, at most size - 2 characters plus the line end when it fits, zero-terminated.
+// Returns false at the end of input or on a read error (buf is then empty).
+bool readLine(char* buf, int size);
+// True once a read has met the end of input.
+bool inputEnded();
+// Monotonic milliseconds.
+uint64_t getTime();

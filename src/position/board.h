@@ -1,0 +1,86 @@
+#pragma once
+// The one global board state and its encodings.
+#include <bit>
+#include <cstdint>
+
+using Square = int;        // 0..63, a1 = 0, h8 = 63; file = s & 7, rank = s >> 3
+using Bitboard = uint64_t; // bit n = square n
+using Move = int;          // packed, see below; 0 = no move / the null move
+
+enum { WHITE = 0, BLACK = 1 };
+
+// Piece codes. Among the sliders bit 0 marks a diagonal mover, bit 1 a straight mover.
+// ENP is no piece: as a captured code it marks an en-passant capture, and pieceOn()
+// returns it for an empty square.
+enum { NO_PIECE = 0, PAWN = 1, KNIGHT = 2, KING = 3, ENP = 4, BISHOP = 5, ROOK = 6, QUEEN = 7 };
+
+inline constexpr int PIECE_VALUE[8] = {0, 100, 290, 0, 100, 310, 500, 980};
+inline constexpr int PIECE_WEIGHT[8] = {0, 0, 2, 0, 0, 3, 5, 9};
+inline constexpr char PIECE_LETTERS[] = "*PNK.BRQ"; // lower case = letter + 32
+
+// stateFlags: bits 0-5 en-passant square (0 = none), bits 6-9 castling rights.
+// The two rights of side c are 0x140 << c.
+enum { CASTLE_WK = 64, CASTLE_BK = 128, CASTLE_WQ = 256, CASTLE_BQ = 512 };
+
+inline constexpr int MAX_PLY = 128;
+inline constexpr int MAX_MOVES = 256;
+
+// Move word:
+//   bits  0-5  from      bits 13-15 piece
+//   bits  6-11 to        bits 16-18 promotion (0 none)
+//   bit  12    side      bits 19-21 captured (0 none, ENP for en passant)
+inline constexpr int moveFrom(Move m) { return m & 63; }
+inline constexpr int moveTo(Move m) { return (m >> 6) & 63; }
+inline constexpr int moveSide(Move m) { return (m >> 12) & 1; }
+inline constexpr int movePiece(Move m) { return (m >> 13) & 7; }
+inline constexpr int movePromotion(Move m) { return (m >> 16) & 7; }
+inline constexpr int moveCaptured(Move m) { return (m >> 19) & 7; }
+inline constexpr bool moveIsQuiet(Move m) { return (m & (63 << 16)) == 0; } // no capture, no promotion
+inline constexpr Move packMove(int from, int to, int side, int piece, int promotion = 0, int captured = 0) {
+    return from | to << 6 | side << 12 | piece << 13 | promotion << 16 | captured << 19;
+}
+
+// The position block. The search saves and restores it whole by struct copy; make and
+// unmake keep every field but bookActive incrementally.
+struct Position {
+    uint64_t hashKey;          // XOR of the piece-square keys of all pieces, kings included
+    int32_t kingSquare[2];
+    int32_t pieceWeight[2];    // knights 2, bishops 3, rooks 5, queens 9
+    int32_t materialScore;     // White minus Black, centipawns, kings excluded
+    Bitboard colourBoard[2];
+    Bitboard occupied;         // always colourBoard[WHITE] | colourBoard[BLACK]
+    Bitboard pieceBoard[8];    // by piece code, both colours; 0 and ENP stay empty
+    uint8_t bookActive;        // the opening book may still be consulted
+};
+
+extern Position pos;
+extern int sideToMove;
+extern int stateFlags;             // 10 bits, see above
+extern int gameCounter;            // bits 0-9 ply, bits 10-16 fiftyCount
+extern uint64_t undoStack[1024];   // gameCounter | stateFlags << 17 | move << 27, indexed by ply
+extern uint64_t keyHistory[1024];  // fullKey of the position at each ply of the current line
+extern int setupPly;               // the ply at which the current position was set up
+
+inline int gamePly() { return gameCounter & 1023; }
+inline int fiftyCount() { return gameCounter >> 10; }
+inline int epSquare() { return stateFlags & 63; }
+
+// Lowest set square, cleared from the set; 64 for an empty set.
+inline int popLowest(Bitboard& b) {
+    if (!b) return 64;
+    int s = std::countr_zero(b);
+    b &= b - 1;
+    return s;
+}
+
+// Kind on a square, colour ignored; ENP for an empty square.
+inline int pieceOn(Square s) {
+    Bitboard b = Bitboard(1) << s;
+    if (pos.pieceBoard[PAWN] & b) return PAWN;
+    if (pos.pieceBoard[KNIGHT] & b) return KNIGHT;
+    if (pos.pieceBoard[KING] & b) return KING;
+    if (pos.pieceBoard[BISHOP] & b) return BISHOP;
+    if (pos.pieceBoard[ROOK] & b) return ROOK;
+    if (pos.pieceBoard[QUEEN] & b) return QUEEN;
+    return ENP;
+}

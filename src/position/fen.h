@@ -1,0 +1,19 @@
+#pragma once
+// Position setup from FEN, and the hash keys.
+#include "position/board.h"
+
+extern uint64_t zobrist[4096]; // piece keys at side << 9 | kind << 6 | square, state keys from 1024 on
+
+// Fills zobrist from the linear congruential generator; the first step of start-up.
+void initZobrist();
+
+// Replaces the board state by the position the FEN text describes and records its
+// fullKey in keyHistory at its ply. Returns false, changing nothing, when the position
+// cannot be played (a side without exactly one king, or the side not to move in check).
+bool setupPosition(const char* text, int clearHash);
+
+// hashKey with the key of the side to move and the whole stateFlags word.
+inline uint64_t fullKey(int side) { return pos.hashKey ^ zobrist[1024 + 2048 * side + stateFlags]; }
+
+// Piece code of a FEN letter; colour is set for a recognised letter and left alone otherwise.
+int pieceFromLetter(char letter, int& colour);

@@ -1,0 +1,7 @@
+#pragma once
+// Input while thinking, and the ponder start.
+
+// Reads one line that arrived during a search and handles it; the new value of stopSearch.
+int readDuringSearch();
+// Makes the expected reply on the board for pondering; 0 when pondering started, -1 otherwise.
+int startPonder();

@@ -1,0 +1,14 @@
+#pragma once
+// Principal-variation alpha-beta search.
+#include "search/quiesce.h"
+
+extern Move pv[MAX_PLY][MAX_PLY]; // row p: best line from ply p, columns p.., ended by 0
+extern int evalAtPly[1024];       // static estimate of the last node searched at each game ply
+extern uint64_t nodes;
+extern int stopSearch;            // 0 go on, 1 stop and play, -1 stop for the main loop, <= -2 a command code
+extern uint64_t startTime;        // ms
+extern uint64_t timeBudget;       // ms, hard limit
+
+int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded);
+// Null-move reduction bucket of a margin.
+int marginBucket(int x);
