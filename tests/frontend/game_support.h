@@ -10,16 +10,9 @@
 #include "frontend/gameend.h"
 #include "frontend/movetext.h"
 #include "position/fen.h"
-#include "position/tables.h"
+#include "position/init.h"
 
-inline void ensureTables() {
-    static bool done = [] {
-        initZobrist();
-        buildTables();
-        return true;
-    }();
-    (void)done;
-}
+inline void ensureTables() { initEngineTables(); }
 
 // Sets up fen (START_FEN when null), failing the test when it is refused.
 inline void setPosition(const char* fen = nullptr) {

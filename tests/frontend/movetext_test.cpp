@@ -48,7 +48,7 @@ const ParseCase PARSE_CASES[] = {
     {AFTER_E4_D5, WHITE, "exd5", "e4d5"},
     {AFTER_E4_D5, WHITE, "ed5", "e4d5"},
     {AFTER_E4_D5, WHITE, "e4d5", "e4d5"},
-    {AFTER_E4_D5, WHITE, "e4xd5", "e4d5"},
+    {AFTER_E4_D5, WHITE, "e4xd5", "-1"}, // no x after a whole origin square
     {AFTER_E4_D5, WHITE, "xd5", "e4d5"},
     {AFTER_E4_D5, WHITE, "fxd5", "0"},
     {TWO_KNIGHTS, WHITE, "Nbd2", "b1d2"},
