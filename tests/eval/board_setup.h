@@ -6,17 +6,7 @@
 #include <string>
 
 #include "movegen/generate.h"
-#include "position/fen.h"
-#include "position/tables.h"
-
-inline void initEngineTables() {
-    static bool done = false;
-    if (!done) {
-        initZobrist();
-        buildTables();
-        done = true;
-    }
-}
+#include "position/init.h"
 
 inline int squareOf(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 

@@ -56,8 +56,8 @@ TEST_F(Evaluation, HandComputedScores) {
         // A passed, unsupported pawn: 16 * 130 * 130 / 10000 = 27, doubled, less 32.
         {"4k3/8/8/3P4/8/8/8/4K3 w - - 0 1", 0, 54, 32, 122},
         {"4k3/8/8/3P4/8/8/8/4K3 w - - 0 1", 5, 58, 32, 126},
-        // A knight touching the king zone on d7: kingAttack 16 * (2 + 3) / 15 = 5.
-        {"4k3/8/5N2/8/8/8/8/4K3 w - - 0 1", 0, 93, 32, 61},
+        // A knight touching the king zone on e7: kingAttack 16 * (2 + 3) / 15 = 5.
+        {"4k3/8/8/5N2/8/8/8/4K3 w - - 0 1", 0, 101, 32, 69},
         // Rook mobility 18 * 2 * 122 / 75 = 58; the rook's material counts.
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0, 90, 32, 558},
     };

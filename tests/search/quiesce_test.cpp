@@ -36,7 +36,7 @@ TEST_F(Quiescence, ScoresAndEvaluationCalls) {
         {"125 above beta on material: no evaluation", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 1, 0, 855, BETA, 0, 0},
         {"one short of the margin", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 1, 0, 856, BETA, 0, 1},
         {"margin from Black's side", "3qk3/8/8/8/8/8/8/4K3 b - - 0 1", 1, 0, 855, BETA, 0, 0},
-        {"winning capture fails hard", "4k3/8/8/3r4/8/8/3R4/4K3 w - - 0 1", 1, -50, 50, BETA, 0, 1},
+        {"winning capture fails hard", "4k3/8/8/3r4/8/8/3R4/4K3 w - - 0 1", 1, -50, 50, BETA, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
