@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "movegen/attacks.h"
-#include "position/init.h"
+#include "position/board_support.h"
 
 TEST(Attacks, AttackedSquaresAndAttackers) {
     initEngineTables();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "movegen/attacks.h"
-#include "position/init.h"
+#include "position/board_support.h"
 
 namespace {
 

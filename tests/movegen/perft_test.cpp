@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include "movegen/perft.h"
-#include "position/init.h"
+#include "position/board_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
-#include "position/init.h"
+#include "position/board_support.h"
 
 namespace {
 

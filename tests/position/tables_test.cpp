@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "position/init.h"
+#include "position/board_support.h"
 
 namespace {
 
