@@ -21,9 +21,9 @@ int playMove(Move m) {
     // The old line moves up: its next entry is now the first.
     std::memmove(&pv[0][0], &pv[0][1], (MAX_PLY - 1) * sizeof(Move));
 
-    MoveList list;
-    generateLegal(sideToMove, list);
     Bitboard checkers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
+    MoveList list;
+    generateMoves(checkers, sideToMove, list, 1, 1);
     if (pondering) return list.count == 0 ? 1 : 0;
 
     // Mate and stalemate come before every draw rule.
