@@ -1,0 +1,311 @@
+#include "movegen/generate.h"
+#include "movegen/attacks.h"
+#include "position/tables.h"
+
+// The moves come out in a fixed order: origins ascending, destinations ascending per origin,
+// and the kinds of move in the sequence written below. Divide output and move ordering
+// depend on it.
+
+namespace {
+
+constexpr Bitboard RANK_3 = 0x0000000000FF0000ULL;
+constexpr Bitboard RANK_6 = 0x0000FF0000000000ULL;
+
+inline void push(MoveList& list, Move m) { list.move[list.count++] = m; }
+
+inline Bitboard rooksQueens() { return pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]; }
+inline Bitboard bishopsQueens() { return pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]; }
+
+// The en-passant square when a capture there is sound: on the rank the side captures onto,
+// empty, with an enemy pawn behind it. A set-up position may name any square; an unsound
+// one must never make a pawn capture remove something that is not that pawn.
+inline Bitboard epTarget(int side) {
+    const int ep = stateFlags & 63;
+    if (!ep) return 0;
+    const Bitboard b = BIT[ep] & (side == WHITE ? RANK_6 : RANK_3) & ~pos.occupied;
+    if (!b) return 0;
+    if (!(pos.pieceBoard[PAWN] & pos.colourBoard[side ^ 1] & BIT[ep ^ 8])) return 0;
+    return b;
+}
+
+// Whether the en-passant capture from f leaves the own king unattacked by sliders. It takes
+// two pawns off one rank at once, which the pin set does not see.
+inline bool epSafe(int side, Square k, Square f, Square ep) {
+    const Bitboard occ = (pos.occupied ^ BIT[f] ^ BIT[ep ^ 8]) | BIT[ep];
+    const Bitboard enemy = pos.colourBoard[side ^ 1];
+    return !(rookAttacks(k, occ) & rooksQueens() & enemy) && !(bishopAttacks(k, occ) & bishopsQueens() & enemy);
+}
+
+inline Move pawnBase(Square f, int side) { return f | side << 12 | PAWN << 13; }
+
+inline void addQueenPromotions(Square f, int side, Bitboard targets, MoveList& list, int fillCaptured) {
+    while (targets) {
+        int to = popLowest(targets);
+        push(list, pawnBase(f, side) | to << 6 | QUEEN << 16 | (fillCaptured ? pieceOn(to) << 19 : 0));
+    }
+}
+
+inline int pieceCodeOf(Square s) { return pieceOn(s); }
+
+} // namespace
+
+void addMoves(Move base, Bitboard targets, MoveList& list, int fillCaptured) {
+    if (fillCaptured) {
+        while (targets) {
+            int to = popLowest(targets);
+            push(list, base | to << 6 | pieceOn(to) << 19);
+        }
+    } else {
+        while (targets) push(list, base | popLowest(targets) << 6);
+    }
+}
+
+void addPromotions(Square from, int side, Bitboard targets, MoveList& list, int fillCaptured, int withQueen) {
+    while (targets) {
+        int to = popLowest(targets);
+        Move m = pawnBase(from, side) | to << 6 | (fillCaptured ? pieceOn(to) << 19 : 0);
+        if (withQueen) push(list, m | QUEEN << 16);
+        push(list, m | KNIGHT << 16);
+        push(list, m | ROOK << 16);
+        push(list, m | BISHOP << 16);
+    }
+}
+
+void addKingMoves(Move base, Bitboard targets, MoveList& list, int side, int fillCaptured) {
+    while (targets) {
+        int to = popLowest(targets);
+        if (isAttacked(to, side)) continue;
+        push(list, base | to << 6 | (fillCaptured ? pieceOn(to) << 19 : 0));
+    }
+}
+
+void generatePieceMoves(int side, Square kingSq, Bitboard pinned, MoveList& list, Bitboard targets, Bitboard movers,
+                        int fillCaptured) {
+    const Bitboard occ = pos.occupied;
+    const Move sideBits = side << 12;
+    Bitboard b = movers & pos.pieceBoard[KNIGHT];
+    while (b) {
+        int f = popLowest(b);
+        addMoves(f | sideBits | KNIGHT << 13, knightAttacks[f] & targets, list, fillCaptured);
+    }
+    b = movers & pos.pieceBoard[ROOK];
+    while (b) {
+        int f = popLowest(b);
+        addMoves(f | sideBits | ROOK << 13, rookAttacks(f, occ) & targets, list, fillCaptured);
+    }
+    b = movers & pos.pieceBoard[BISHOP];
+    while (b) {
+        int f = popLowest(b);
+        addMoves(f | sideBits | BISHOP << 13, bishopAttacks(f, occ) & targets, list, fillCaptured);
+    }
+    b = movers & pos.pieceBoard[QUEEN];
+    while (b) {
+        int f = popLowest(b);
+        addMoves(f | sideBits | QUEEN << 13, queenAttacks(f, occ) & targets, list, fillCaptured);
+    }
+    // A pinned slider moves only along its pin line, when it moves that way at all.
+    b = pinned & (pos.pieceBoard[BISHOP] | pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]);
+    while (b) {
+        int f = popLowest(b);
+        int k = pieceCodeOf(f);
+        int kl = k | lineClass(f, kingSq);
+        Bitboard to;
+        if ((kl & (2 | LINE_RANK)) == (2 | LINE_RANK)) to = rankAttacks(f, occ);
+        else if ((kl & (2 | LINE_FILE)) == (2 | LINE_FILE)) to = fileAttacks(f, occ);
+        else if ((kl & (1 | LINE_DIAG)) == (1 | LINE_DIAG)) to = diagAttacks(f, occ);
+        else if ((kl & (1 | LINE_ANTI)) == (1 | LINE_ANTI)) to = antiAttacks(f, occ);
+        else continue;
+        addMoves(f | sideBits | k << 13, to & targets, list, fillCaptured);
+    }
+}
+
+void generateCaptures(int side, Square k, Bitboard pinned, MoveList& list) {
+    const Bitboard enemy = pos.colourBoard[side ^ 1];
+    const Bitboard own = pos.colourBoard[side];
+    const Bitboard ep = epTarget(side);
+    Bitboard pawns = pos.pieceBoard[PAWN] & own;
+    while (pawns) {
+        const int f = popLowest(pawns);
+        const int r = int(relativeRank[side][f]);
+        const Bitboard ahead = pawnPush[side][f] & ~pos.occupied;
+        const Move base = pawnBase(f, side);
+        if (pinned & BIT[f]) {
+            if (((f ^ k) & 56) == 0) continue;
+            if (((f ^ k) & 7) == 0) {
+                if (r == 7) addQueenPromotions(f, side, ahead, list, 0);
+                else if (r == 6) addMoves(base, ahead, list, 0);
+                continue;
+            }
+            const int d = (f - k) % 9 == 0 ? 1 : 2;
+            const Bitboard t = (enemy | ep) & pawnAttacks[side][d][f];
+            if (r == 7) addQueenPromotions(f, side, t, list, 1);
+            else addMoves(base, t, list, 1);
+            continue;
+        }
+        const Bitboard caps = enemy & pawnAttacks[side][0][f];
+        if (r <= 5) {
+            Bitboard t = caps;
+            if (ep & pawnAttacks[side][0][f] && epSafe(side, k, f, stateFlags & 63)) t |= ep;
+            addMoves(base, t, list, 1);
+        } else if (r == 6) {
+            addMoves(base, caps, list, 1);
+            addMoves(base, ahead, list, 0);
+        } else if (r == 7) {
+            addQueenPromotions(f, side, caps, list, 1);
+            addQueenPromotions(f, side, ahead, list, 0);
+        }
+    }
+    generatePieceMoves(side, k, pinned, list, enemy, own & ~pinned, 1);
+    addKingMoves(k | side << 12 | KING << 13, kingAttacks[k] & enemy, list, side, 1);
+}
+
+void generateQuiets(int side, Square k, Bitboard pinned, MoveList& list) {
+    const Bitboard own = pos.colourBoard[side];
+    const Bitboard enemy = pos.colourBoard[side ^ 1];
+    const Bitboard empty = ~pos.occupied;
+    Bitboard pawns = pos.pieceBoard[PAWN] & own;
+    while (pawns) {
+        const int f = popLowest(pawns);
+        const int r = int(relativeRank[side][f]);
+        const Bitboard ahead = pawnPush[side][f] & empty;
+        const Move base = pawnBase(f, side);
+        const bool isPinned = pinned & BIT[f];
+        if (isPinned) {
+            if (((f ^ k) & 56) == 0) continue;
+            if (((f ^ k) & 7) != 0) {
+                if (r == 7) {
+                    const int d = (f - k) % 9 == 0 ? 1 : 2;
+                    addPromotions(f, side, enemy & pawnAttacks[side][d][f], list, 1, 0);
+                }
+                continue;
+            }
+        }
+        if (r == 2) {
+            if (!ahead) continue;
+            const int s1 = std::countr_zero(ahead);
+            const Bitboard two = pawnPush[side][s1] & empty;
+            if (side == WHITE) {
+                push(list, base | s1 << 6);
+                if (two) push(list, base | std::countr_zero(two) << 6);
+            } else {
+                if (two) push(list, base | std::countr_zero(two) << 6);
+                push(list, base | s1 << 6);
+            }
+        } else if (r == 6) {
+        } else if (r == 7) {
+            if (!isPinned) addPromotions(f, side, enemy & pawnAttacks[side][0][f], list, 1, 0);
+            addPromotions(f, side, ahead, list, 0, 0);
+        } else if (r < 8) {
+            addMoves(base, ahead, list, 0);
+        }
+    }
+
+    // Castling: the rooks in ascending order, so the queen side comes first. The king must
+    // stand on its own square; a set-up position may hold rights that do not fit.
+    if ((stateFlags >> side) & 0x140) {
+        const int home = side == WHITE ? 4 : 60;
+        if (k == home) {
+            const int r0 = side == WHITE ? 0 : 56;
+            Bitboard rooks = pos.pieceBoard[ROOK] & own & ~pinned & (BIT[r0] | BIT[r0 + 7]);
+            while (rooks) {
+                const int rs = popLowest(rooks);
+                if (rs == r0) {
+                    if ((stateFlags & (CASTLE_WQ << side)) && !(pos.occupied & (BIT[r0 + 1] | BIT[r0 + 2] | BIT[r0 + 3])) &&
+                        !isAttacked(r0 + 3, side) && !isAttacked(r0 + 2, side))
+                        push(list, k | (r0 + 2) << 6 | side << 12 | KING << 13);
+                } else {
+                    if ((stateFlags & (CASTLE_WK << side)) && !(pos.occupied & (BIT[r0 + 5] | BIT[r0 + 6])) &&
+                        !isAttacked(r0 + 5, side) && !isAttacked(r0 + 6, side))
+                        push(list, k | (r0 + 6) << 6 | side << 12 | KING << 13);
+                }
+            }
+        }
+    }
+
+    generatePieceMoves(side, k, pinned, list, empty, own & ~pinned, 0);
+    addKingMoves(k | side << 12 | KING << 13, kingAttacks[k] & empty, list, side, 0);
+}
+
+void generateEvasions(Bitboard checkers, Bitboard notPinned, int side, Square k, MoveList& list) {
+    const Bitboard own = pos.colourBoard[side];
+    const Bitboard enemy = pos.colourBoard[side ^ 1];
+    const Bitboard p = own & notPinned;
+    const Move kingBase = k | side << 12 | KING << 13;
+
+    // The king is lifted so that a checking slider's line also covers the squares behind it.
+    pos.occupied ^= BIT[k];
+    addKingMoves(kingBase, kingAttacks[k] & enemy, list, side, 1);
+    addKingMoves(kingBase, kingAttacks[k] & ~pos.occupied, list, side, 0);
+    pos.occupied ^= BIT[k];
+
+    if (checkers & (checkers - 1)) return;
+    const int c = std::countr_zero(checkers);
+    const Bitboard occ = pos.occupied;
+    const int capturedCode = pieceOn(c) << 19;
+
+    Bitboard capturers = ((pawnAttacks[side ^ 1][0][c] & pos.pieceBoard[PAWN]) | (knightAttacks[c] & pos.pieceBoard[KNIGHT]) |
+                          (rookAttacks(c, occ) & rooksQueens()) | (bishopAttacks(c, occ) & bishopsQueens())) &
+                         p;
+    while (capturers) {
+        const int f = popLowest(capturers);
+        const int kind = pieceOn(f);
+        if (kind == PAWN && relativeRank[side][f] == 7) addPromotions(f, side, BIT[c], list, 1, 1);
+        else push(list, f | c << 6 | side << 12 | kind << 13 | capturedCode);
+    }
+
+    const Bitboard ep = epTarget(side);
+    if (ep && c == ((stateFlags & 63) ^ 8)) {
+        const int e = stateFlags & 63;
+        Bitboard pawns = p & pos.pieceBoard[PAWN] & pawnAttacks[side ^ 1][0][e];
+        while (pawns) {
+            const int f = popLowest(pawns);
+            if (epSafe(side, k, f, e)) push(list, pawnBase(f, side) | e << 6 | ENP << 19);
+        }
+    }
+
+    if ((kingAttacks[k] | knightAttacks[k]) & checkers) return;
+    Bitboard between;
+    switch (lineClass(c, k)) {
+    case LINE_RANK: between = rankAttacks(k, occ) & rankAttacks(c, occ); break;
+    case LINE_FILE: between = fileAttacks(k, occ) & fileAttacks(c, occ); break;
+    case LINE_DIAG: between = diagAttacks(k, occ) & diagAttacks(c, occ); break;
+    default: between = antiAttacks(k, occ) & antiAttacks(c, occ); break;
+    }
+    between &= ~occ;
+    const int fwd = side == WHITE ? 8 : -8;
+    while (between) {
+        const int t = popLowest(between);
+        Bitboard blockers = ((knightAttacks[t] & pos.pieceBoard[KNIGHT]) | (rookAttacks(t, occ) & rooksQueens()) |
+                             (bishopAttacks(t, occ) & bishopsQueens())) &
+                            p;
+        while (blockers) {
+            const int f = popLowest(blockers);
+            push(list, f | t << 6 | side << 12 | pieceOn(f) << 13);
+        }
+        const int u = t - fwd;
+        if (u < 0 || u > 63) continue;
+        if (p & pos.pieceBoard[PAWN] & BIT[u]) {
+            if (relativeRank[side][u] == 7) addPromotions(u, side, BIT[t], list, 0, 1);
+            else push(list, pawnBase(u, side) | t << 6);
+        } else if (relativeRank[side][t] == 4 && !(occ & BIT[u])) {
+            const int u2 = u - fwd;
+            if (p & pos.pieceBoard[PAWN] & BIT[u2]) push(list, pawnBase(u2, side) | t << 6);
+        }
+    }
+}
+
+void generateMoves(Bitboard checkers, int side, MoveList& list, int wantCaptures, int wantQuiets) {
+    list.count = 0;
+    const Square k = pos.kingSquare[side];
+    const Bitboard pinned = pinnedPieces(k, side ^ 1);
+    if (checkers) {
+        generateEvasions(checkers, ~pinned, side, k, list);
+        return;
+    }
+    if (wantCaptures) generateCaptures(side, k, pinned, list);
+    if (wantQuiets) generateQuiets(side, k, pinned, list);
+}
+
+void generateLegal(int side, MoveList& list) {
+    generateMoves(attackersOf(pos.kingSquare[side], side), side, list, 1, 1);
+}

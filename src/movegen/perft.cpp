@@ -1,0 +1,66 @@
+#include "movegen/perft.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "position/domove.h"
+#include "frontend/platform.h"
+
+#include <cstdio>
+
+namespace {
+
+// Input is tested only at nodes with at least this many plies below them: one system call
+// per node just above the leaves would cost more than the counting itself.
+constexpr int POLL_DEPTH = 3;
+
+uint64_t count(int side, int depth, int divide) {
+    const Square k = pos.kingSquare[side];
+    const Bitboard checkers = attackersOf(k, side);
+    const Bitboard pinned = pinnedPieces(k, side ^ 1);
+    MoveList list;
+    list.count = 0;
+    if (checkers) {
+        generateEvasions(checkers, ~pinned, side, k, list);
+    } else {
+        generateCaptures(side, k, pinned, list);
+        generateQuiets(side, k, pinned, list);
+    }
+    const int n = list.count;
+    if (depth == 1) return uint64_t(n);
+    if (depth >= POLL_DEPTH && inputPending()) return uint64_t(n);
+    if (n < 1) return 0;
+    --depth;
+    uint64_t sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const Move m = list.move[i];
+        const int gc = gameCounter, sf = stateFlags;
+        undoStack[gc & 1023] = uint64_t(gc) | uint64_t(sf) << 17 | uint64_t(uint32_t(m)) << 27;
+        stateFlags &= 0x3c0;
+        gameCounter += 0x401;
+        doMoveInline(m, side, 1);
+        const uint64_t c = count(side ^ 1, depth, 0);
+        if (divide) {
+            const int from = moveFrom(m), to = moveTo(m), promo = movePromotion(m);
+            std::printf("%c%c%c%c", 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7), '1' + (to >> 3));
+            if (promo) std::printf("%c", PIECE_LETTERS[promo] + 32);
+            std::printf(" %llu\n", (unsigned long long)c);
+        }
+        doMoveInline(m, side, -1);
+        gameCounter = gc;
+        stateFlags = sf;
+        sum += c;
+    }
+    return sum;
+}
+
+} // namespace
+
+uint64_t perft(int side, int depth, int divide) {
+    if (depth <= 0) return 0;
+    return count(side, depth, divide);
+}
+
+void perftReport(int side, int depth) {
+    const int pending = inputPending();
+    const uint64_t n = perft(side, depth, 0);
+    std::printf("Depth: %d Nodes: %lld%c\n", depth, (long long)n, pending ? '+' : ' ');
+}

@@ -1,0 +1,156 @@
+#include "position/fen.h"
+#include "position/tables.h"
+#include "movegen/attacks.h"
+#include "search/tt.h"
+
+#include <cstring>
+
+uint64_t zobrist[4096];
+
+void initZobrist() {
+    uint64_t x = 1;
+    for (int i = 0; i < 4096; ++i) {
+        x = x * 0x5851F42D4C957F2DULL + 1;
+        zobrist[i] = x;
+    }
+}
+
+int pieceFromLetter(char letter, int& colour) {
+    static const char letters[] = "PNK.BRQ";
+    if (letter == '.') {
+        colour = WHITE;
+        return ENP;
+    }
+    for (int i = 0; i < 7; ++i) {
+        if (i == 3) continue;
+        if (letter == letters[i]) {
+            colour = WHITE;
+            return i + 1;
+        }
+        if (letter == letters[i] + 32) {
+            colour = BLACK;
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Copies the next blank-separated field into buf (at most size - 1 characters; the rest of
+// an over-long field is dropped) and returns the text after it.
+const char* nextField(const char* p, char* buf, int size) {
+    while (*p && isBlank(*p)) ++p;
+    int n = 0;
+    while (*p && !isBlank(*p)) {
+        if (n < size - 1) buf[n++] = *p;
+        ++p;
+    }
+    buf[n] = 0;
+    return p;
+}
+
+// Leading decimal integer of a field, saturated so that it cannot overflow; def when the
+// field holds no number.
+int fieldNumber(const char* s, int def) {
+    int sign = 1;
+    if (*s == '-' || *s == '+') sign = *s++ == '-' ? -1 : 1;
+    if (*s < '0' || *s > '9') return def;
+    long v = 0;
+    while (*s >= '0' && *s <= '9') {
+        if (v < 100000) v = v * 10 + (*s - '0');
+        ++s;
+    }
+    return int(sign * v);
+}
+
+} // namespace
+
+// Input outside the FEN rules is handled so that nothing can index outside the board:
+// placements past the h-file or below the first rank are dropped, a letter that names no
+// piece (or ".") leaves its square empty, over-long fields are cut, the halfmove clock is
+// clamped to 0..127 and the fullmove number to 1..512.
+bool setupPosition(const char* text, int clearHash) {
+    char board[136], side[2], castle[5], ep[3], half[16], full[16];
+    const char* p = text ? text : "";
+    p = nextField(p, board, sizeof board);
+    // The side is one character; the castling field starts at the next non-blank after it.
+    while (*p && isBlank(*p)) ++p;
+    side[0] = *p;
+    side[1] = 0;
+    if (*p) ++p;
+    p = nextField(p, castle, sizeof castle);
+    p = nextField(p, ep, sizeof ep);
+    p = nextField(p, half, sizeof half);
+    nextField(p, full, sizeof full);
+
+    Position np{};
+    int rank = 7, file = 0;
+    for (const char* c = board; *c; ++c) {
+        if (*c == '/') {
+            --rank;
+            file = 0;
+            continue;
+        }
+        if (*c >= '1' && *c <= '8') {
+            file += *c - '0';
+            continue;
+        }
+        int colour = WHITE;
+        int kind = pieceFromLetter(*c, colour);
+        if (kind != 0 && kind != ENP && rank >= 0 && file < 8) {
+            int sq = rank * 8 + file;
+            if (kind == KING) {
+                np.kingSquare[colour] = sq;
+            } else {
+                np.pieceWeight[colour] += PIECE_WEIGHT[kind];
+                np.materialScore += colour == WHITE ? PIECE_VALUE[kind] : -PIECE_VALUE[kind];
+            }
+            np.hashKey ^= zobrist[colour << 9 | kind << 6 | sq];
+            np.pieceBoard[kind] |= BIT[sq];
+            np.colourBoard[colour] |= BIT[sq];
+        }
+        ++file;
+    }
+    np.occupied = np.colourBoard[WHITE] | np.colourBoard[BLACK];
+
+    for (int c = 0; c < 2; ++c)
+        if (std::popcount(np.pieceBoard[KING] & np.colourBoard[c]) != 1) return false;
+
+    int stm = side[0] == 'b' ? BLACK : WHITE;
+    int flags = 0;
+    for (const char* c = castle; *c; ++c) {
+        if (*c == 'K') flags |= CASTLE_WK;
+        if (*c == 'Q') flags |= CASTLE_WQ;
+        if (*c == 'k') flags |= CASTLE_BK;
+        if (*c == 'q') flags |= CASTLE_BQ;
+    }
+    if (ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8') flags |= (ep[0] - 'a') + 8 * (ep[1] - '1');
+
+    int halfmove = fieldNumber(half, 0);
+    if (halfmove < 0) halfmove = 0;
+    if (halfmove > 127) halfmove = 127;
+    int fullmove = fieldNumber(full, 1);
+    if (fullmove < 1) fullmove = 1;
+    if (fullmove > 512) fullmove = 512;
+    int ply = 2 * (fullmove - 1) + stm;
+
+    // The side not to move must not be in check: its king could be taken.
+    Position saved = pos;
+    pos = np;
+    if (attackersOf(np.kingSquare[stm ^ 1], stm ^ 1) || (kingAttacks[np.kingSquare[stm ^ 1]] & np.pieceBoard[KING] & np.colourBoard[stm])) {
+        pos = saved;
+        return false;
+    }
+
+    sideToMove = stm;
+    stateFlags = flags;
+    gameCounter = ply + 1024 * halfmove;
+    if (ply > 0) std::memset(keyHistory, 0, sizeof(uint64_t) * ply);
+    keyHistory[ply] = fullKey(stm);
+    setupPly = ply;
+    if (clearHash) clearHashTable();
+    return true;
+}

@@ -1,0 +1,33 @@
+#include "position/makemove.h"
+#include "position/domove.h"
+#include "search/search.h"
+
+void doMove(Move m, int side, int sign) { doMoveInline(m, side, sign); }
+
+void makeMove(Move m, int side) {
+    undoStack[gameCounter & 1023] = uint64_t(gameCounter) | uint64_t(stateFlags) << 17 | uint64_t(uint32_t(m)) << 27;
+    stateFlags &= 0x3c0;
+    gameCounter += 1025;
+    if (m) doMoveInline(m, side, 1);
+}
+
+void unmakeMove(Move m, int side) {
+    uint64_t e = undoStack[((gameCounter & 1023) - 1) & 1023];
+    if (m) doMoveInline(m, side, -1);
+    gameCounter = int(e & 0x1ffff);
+    stateFlags = int((e >> 17) & 0x3ff);
+}
+
+void takeBack() {
+    int ply = gameCounter & 1023;
+    // Entries below the set-up ply belong to no move of this game.
+    if (ply == 0 || ply <= setupPly) return;
+    sideToMove ^= 1;
+    uint64_t e = undoStack[ply - 1];
+    Move m = Move((e >> 27) & 0x3fffff);
+    if (m) doMoveInline(m, sideToMove, -1);
+    gameCounter = int(e & 0x1ffff);
+    stateFlags = int((e >> 17) & 0x3ff);
+    for (int i = MAX_PLY - 1; i > 0; --i) pv[0][i] = pv[0][i - 1];
+    pv[0][0] = m;
+}
