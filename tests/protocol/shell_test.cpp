@@ -66,7 +66,7 @@ TEST(Shell, Transcripts) {
 
 TEST(Shell, IllegalMoveIsReportedOnStderrWithItsLineEnd) {
     EngineProcess e;
-    EXPECT_EQ(transcript(e, {"e2e5", "e2e4", "e2e4"}), Lines{});  // second e2e4: White's pawn is gone
+    EXPECT_EQ(transcript(e, {"force", "e2e5", "e2e4", "e2e4"}), Lines{});  // second e2e4: White's pawn is gone
     expectQuitsCleanly(e);
     EXPECT_EQ(e.stderrText(), "Illegal move: e2e5\n\nIllegal move: e2e4\n\n");
 }
