@@ -102,6 +102,20 @@ std::string perftTwo(EngineProcess& e) {
     return e.readUntil("Depth: 2 ", READ_MS, &seen, true) ? seen.back() : "<none>";
 }
 
+TEST(Shell, BareFenAfterPingIsAnalysed) {
+    EngineProcess e;
+    e.send("sd 1");
+    e.send("ping 4");
+    e.send("8/8/8/8/8/8/8/K6k w - - 0 1");
+    ASSERT_TRUE(e.readUntil("pong 4", READ_MS));
+    e.send("exit");  // analysis off; the thinking output of the analysis is skipped below
+    e.send("perft");
+    Lines seen;
+    ASSERT_TRUE(e.readUntil("Depth: 1 ", READ_MS, &seen, true));
+    EXPECT_EQ(seen.back(), "Depth: 1 Nodes: 3 ");
+    expectQuitsCleanly(e);
+}
+
 TEST(Shell, GameCommandsActOnTheBoard) {
     EngineProcess e;
     EXPECT_EQ(transcript(e, {"force", "sd 2", "e2e4", "e7e5"}), Lines{});
