@@ -69,7 +69,7 @@ TEST(Shell, Transcripts) {
 
 TEST(Shell, IllegalMoveIsReportedOnStderrWithItsLineEnd) {
     EngineProcess e;
-    EXPECT_EQ(transcript(e, {"e2e5", "e2e4", "e2e4"}), Lines{});  // second e2e4: White's pawn is gone
+    EXPECT_EQ(transcript(e, {"force", "e2e5", "e2e4", "e2e4"}), Lines{});  // second e2e4: White's pawn is gone
     expectQuitsCleanly(e);
     EXPECT_EQ(e.stderrText(), "Illegal move: e2e5\n\nIllegal move: e2e4\n\n");
 }
@@ -100,6 +100,20 @@ std::string perftTwo(EngineProcess& e) {
     e.send("perft");
     Lines seen;
     return e.readUntil("Depth: 2 ", READ_MS, &seen, true) ? seen.back() : "<none>";
+}
+
+TEST(Shell, BareFenAfterPingIsAnalysed) {
+    EngineProcess e;
+    e.send("sd 1");
+    e.send("ping 4");
+    e.send("8/8/8/8/8/8/8/K6k w - - 0 1");
+    ASSERT_TRUE(e.readUntil("pong 4", READ_MS));
+    e.send("exit");  // analysis off; the thinking output of the analysis is skipped below
+    e.send("perft");
+    Lines seen;
+    ASSERT_TRUE(e.readUntil("Depth: 1 ", READ_MS, &seen, true));
+    EXPECT_EQ(seen.back(), "Depth: 1 Nodes: 3 ");
+    expectQuitsCleanly(e);
 }
 
 TEST(Shell, GameCommandsActOnTheBoard) {
