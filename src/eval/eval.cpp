@@ -17,82 +17,124 @@ constexpr Bitboard RANK_7 = 0xFFULL << 48;
 
 inline int popcount(Bitboard b) { return std::popcount(b); }
 
-} // namespace
+// What both sides' scores share: the scale and the pawn advancement values it gives.
+struct Scale {
+    int64_t s;
+    int64_t s2;
+    int advance[8]; // passedBase 1 << k, times s * s / 10000, by relative rank k + 1
+};
 
-int evaluateSide(int c) {
+inline Scale scaleOf() {
+    Scale sc;
+    sc.s = 10400 / (pos.pieceWeight[WHITE] + pos.pieceWeight[BLACK] + 80) + randomLevel;
+    sc.s2 = sc.s * sc.s;
+    for (int k = 0; k < 8; k++) sc.advance[k] = int((int64_t(1) << k) * sc.s2 / 10000);
+    return sc;
+}
+
+// Squares strictly behind the pawns of p, on their files, as seen from side c (for c =
+// WHITE, the squares below each pawn).
+inline Bitboard behind(Bitboard p, int c) {
+    if (c == WHITE) {
+        p >>= 8;
+        p |= p >> 8;
+        p |= p >> 16;
+        p |= p >> 32;
+    } else {
+        p <<= 8;
+        p |= p << 8;
+        p |= p << 16;
+        p |= p << 32;
+    }
+    return p;
+}
+
+// The per-pawn, per-piece terms are written as set operations where that gives the same
+// sums: every pawn rule below is a property of single squares, and a pawn's two capture
+// targets lie in different shifted sets.
+// Always inlined, so that each of the two calls in evaluate() is compiled for its colour.
+[[gnu::always_inline]] inline int sideScore(const int c, const Scale& sc) {
+    const int them = c ^ 1;
     const Bitboard own = pos.colourBoard[c];
-    const Bitboard enemy = pos.colourBoard[c ^ 1];
+    const Bitboard enemy = pos.colourBoard[them];
     const Bitboard occ = pos.occupied;
     const Bitboard pawns = pos.pieceBoard[PAWN];
     const Bitboard ownPawns = pawns & own;
     const Bitboard enemyPawns = pawns & enemy;
     const int b = pos.pieceWeight[c];
-    const int a = pos.pieceWeight[c ^ 1];
+    const int a = pos.pieceWeight[them];
 
-    const int64_t s = 10400 / (b + a + 80) + randomLevel;
-    const int64_t s2 = s * s;
+    // Own pawn captures towards the queen side and the king side, and the enemy's.
+    Bitboard leftHits, rightHits, enemyHits, heldBack;
+    if (c == WHITE) {
+        leftHits = (ownPawns & ~FILE_A) << 7;
+        rightHits = (ownPawns & ~FILE_H) << 9;
+        enemyHits = ((enemyPawns & ~FILE_H) >> 7) | ((enemyPawns & ~FILE_A) >> 9);
+        heldBack = ownPawns & ((occ >> 8) | RANK_2);
+    } else {
+        leftHits = (ownPawns & ~FILE_A) >> 9;
+        rightHits = (ownPawns & ~FILE_H) >> 7;
+        enemyHits = ((enemyPawns & ~FILE_A) << 7) | ((enemyPawns & ~FILE_H) << 9);
+        heldBack = ownPawns & ((occ << 8) | RANK_7);
+    }
 
     // Squares worth reaching: not attacked by enemy pawns and not blocked by own pawns
     // that cannot (or did not yet) advance. A side with king and pawns alone has none.
-    Bitboard area = 0;
-    if (b != 0) {
-        Bitboard pawnHits, heldBack;
-        if (c == WHITE) {
-            pawnHits = ((enemyPawns & ~FILE_H) >> 7) | ((enemyPawns & ~FILE_A) >> 9);
-            heldBack = ownPawns & ((occ >> 8) | RANK_2);
-        } else {
-            pawnHits = ((enemyPawns & ~FILE_A) << 7) | ((enemyPawns & ~FILE_H) << 9);
-            heldBack = ownPawns & ((occ << 8) | RANK_7);
-        }
-        area = mobilitySquares & ~pawnHits & ~heldBack;
-    }
-    const Bitboard zone = kingAttacks[pos.kingSquare[c ^ 1]] & ~pawns;
+    const Bitboard area = b ? mobilitySquares & ~enemyHits & ~heldBack : 0;
+    const Bitboard zone = kingAttacks[pos.kingSquare[them]] & ~pawns;
 
     // count(X) = |X| + |X & area|; the king-zone term adds 8 * count(X & zone), which is
     // 0 when X misses the zone.
     auto count = [area](Bitboard x) { return popcount(x) + popcount(x & area); };
-    int64_t sum = 0;
-    int kingAttack = 0;
+    int sum = 0;
+    int zoneHits = 0;
 
-    for (Bitboard set = ownPawns; set;) {
-        int q = popLowest(set);
-        int64_t v = int64_t(passedBase[c][q]) * s2 / 10000;
-        if (!(passedMask[c][q] & enemyPawns)) v *= 2;
-        if (!(pawnSupport[c][q] & ownPawns)) v -= (frontSpan[c][q] & enemyPawns) ? 10 : 32;
-        Bitboard x = pawnAttacks[c][0][q] & occ;
-        v += 4 * popcount(x & ownPawns);
-        sum += v;
-        kingAttack += 8 * count(x & zone);
+    // Pawns. An enemy pawn ahead on the pawn's file or a neighbouring one spoils a passed
+    // pawn; an own pawn beside it or diagonally behind it supports it.
+    const Bitboard enemyAhead = behind(enemyPawns, c);
+    const Bitboard notPassed = enemyAhead | ((enemyAhead & ~FILE_H) << 1) | ((enemyAhead & ~FILE_A) >> 1);
+    const Bitboard passed = ownPawns & ~notPassed;
+    const Bitboard beside = ((ownPawns & ~FILE_H) << 1) | ((ownPawns & ~FILE_A) >> 1);
+    const Bitboard supported = ownPawns & (beside | (c == WHITE ? beside << 8 : beside >> 8));
+    const Bitboard lone = ownPawns & ~supported;
+    // Advancement by rank, a passed pawn counting twice; a fixed loop without branches.
+    for (int r = 0; r < 8; r++) {
+        const int n = popcount((ownPawns >> (8 * r)) & 0xFF) + popcount((passed >> (8 * r)) & 0xFF);
+        sum += sc.advance[c == WHITE ? r : 7 - r] * n;
     }
+    sum -= 10 * popcount(lone & enemyAhead) + 32 * popcount(lone & ~enemyAhead);
+    sum += 4 * (popcount(leftHits & ownPawns) + popcount(rightHits & ownPawns));
+    zoneHits += count(leftHits & occ & zone) + count(rightHits & occ & zone);
 
     for (Bitboard set = pos.pieceBoard[KNIGHT] & own; set;) {
-        Bitboard x = knightAttacks[popLowest(set)];
-        kingAttack += 8 * count(x & zone);
+        const Bitboard x = knightAttacks[popLowest(set)];
+        zoneHits += count(x & zone);
         sum += 4 * count(x);
     }
 
+    // Sliders see through the pieces that a line through them would still hit.
     const Bitboard queens = pos.pieceBoard[QUEEN];
     const Bitboard rooks = pos.pieceBoard[ROOK];
     const Bitboard enemyKing = pos.pieceBoard[KING] & enemy;
     const Bitboard queenOcc = occ & ~enemyKing & ~(queens & own);
     for (Bitboard set = queens & own; set;) {
-        Bitboard x = queenAttacks(popLowest(set), queenOcc);
-        kingAttack += 8 * count(x & zone);
-        sum += count(x) * s2 / 5625;
+        const Bitboard x = queenAttacks(popLowest(set), queenOcc);
+        zoneHits += count(x & zone);
+        sum += int(count(x) * sc.s2 / 5625);
     }
 
     const Bitboard bishopOcc = queenOcc & ~(queens & enemy) & ~(rooks & enemy);
     for (Bitboard set = pos.pieceBoard[BISHOP] & own; set;) {
-        Bitboard x = bishopAttacks(popLowest(set), bishopOcc);
-        kingAttack += 8 * count(x & zone);
+        const Bitboard x = bishopAttacks(popLowest(set), bishopOcc);
+        zoneHits += count(x & zone);
         sum += 4 * count(x);
     }
 
     const Bitboard rookOcc = occ & ~enemyKing & ~queens & ~(rooks & own);
     for (Bitboard set = rooks & own; set;) {
-        Bitboard x = rookAttacks(popLowest(set), rookOcc);
-        kingAttack += 8 * count(x & zone);
-        sum += count(x) * 2 * s / 75;
+        const Bitboard x = rookAttacks(popLowest(set), rookOcc);
+        zoneHits += count(x & zone);
+        sum += int(count(x) * 2 * sc.s / 75);
     }
 
     const int k = pos.kingSquare[c];
@@ -104,11 +146,19 @@ int evaluateSide(int c) {
         king = king * (16 - a) / 4;
     }
 
-    return int(sum + king + kingAttack * (b + 3) / 15);
+    return sum + king + 8 * zoneHits * (b + 3) / 15;
+}
+
+} // namespace
+
+int evaluateSide(int side) {
+    const Scale sc = scaleOf();
+    return side == WHITE ? sideScore(WHITE, sc) : sideScore(BLACK, sc);
 }
 
 int evaluate(int side) {
-    int e = evaluateSide(side) - evaluateSide(side ^ 1);
+    const Scale sc = scaleOf();
+    const int white = sideScore(WHITE, sc) - sideScore(BLACK, sc);
     evals++;
 
     // A side ahead in material without pawns and with too little to mate gets no credit
@@ -116,11 +166,13 @@ int evaluate(int side) {
     const int m = pos.materialScore;
     const Bitboard pawns = pos.pieceBoard[PAWN];
     if (m > 0) {
-        int w = pos.pieceWeight[WHITE];
-        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[BLACK] + 3)) && !(pawns & pos.colourBoard[WHITE])) return e;
+        const int w = pos.pieceWeight[WHITE];
+        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[BLACK] + 3)) && !(pawns & pos.colourBoard[WHITE]))
+            return side == WHITE ? white : -white;
     } else if (m < 0) {
-        int w = pos.pieceWeight[BLACK];
-        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[WHITE] + 3)) && !(pawns & pos.colourBoard[BLACK])) return e;
+        const int w = pos.pieceWeight[BLACK];
+        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[WHITE] + 3)) && !(pawns & pos.colourBoard[BLACK]))
+            return side == WHITE ? white : -white;
     }
-    return side == WHITE ? e + m : e - m;
+    return side == WHITE ? white + m : -(white + m);
 }
