@@ -1,9 +1,27 @@
 #include <cstring>
+
+#include "frontend/commands.h"
 #include "frontend/mainloop.h"
+#include "frontend/numbers.h"
+#include "frontend/settings.h"
+#include "search/bench.h"
+#include "search/think.h"
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
     startup();
+    if (argc > 1 && std::strncmp(argv[1], "-sd", 3) == 0) {
+        timeLeft = 99999999;
+        if (argc > 2) parseInt(argv[2], maxDepth);
+        if (argc > 3) {
+            // Only the third argument is the position.
+            if (!setupFromCommand(argv[3])) return 1;
+            think(timeLeft);
+            return 0;
+        }
+    } else if (argc > 1 && std::strcmp(argv[1], "bench") == 0) {
+        int depth = 0;  // 0: the bench's own depth
+        if (argc > 2) parseInt(argv[2], depth);
+        return runBench(depth);
+    }
     return mainLoop();
 }

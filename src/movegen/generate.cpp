@@ -8,8 +8,12 @@
 
 namespace {
 
+constexpr Bitboard RANK_2 = 0x000000000000FF00ULL;
 constexpr Bitboard RANK_3 = 0x0000000000FF0000ULL;
 constexpr Bitboard RANK_6 = 0x0000FF0000000000ULL;
+constexpr Bitboard RANK_7 = 0x00FF000000000000ULL;
+constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+constexpr Bitboard FILE_H = 0x8080808080808080ULL;
 
 inline void push(MoveList& list, Move m) { list.move[list.count++] = m; }
 
@@ -123,7 +127,13 @@ void generateCaptures(int side, Square k, Bitboard pinned, MoveList& list) {
     const Bitboard enemy = pos.colourBoard[side ^ 1];
     const Bitboard own = pos.colourBoard[side];
     const Bitboard ep = epTarget(side);
-    Bitboard pawns = pos.pieceBoard[PAWN] & own;
+    // Only the pawns that can have a move here are visited: those that attack an enemy piece
+    // or the en-passant square, those on the sixth and seventh ranks, and the pinned ones.
+    const Bitboard allPawns = pos.pieceBoard[PAWN] & own;
+    const Bitboard capturers = side == WHITE ? ((enemy >> 7) & ~FILE_A) | ((enemy >> 9) & ~FILE_H)
+                                             : ((enemy << 9) & ~FILE_A) | ((enemy << 7) & ~FILE_H);
+    Bitboard pawns = allPawns & (capturers | pinned | (side == WHITE ? RANK_6 | RANK_7 : RANK_3 | RANK_2) |
+                                 (ep ? pawnAttacks[side ^ 1][0][stateFlags & 63] : 0));
     while (pawns) {
         const int f = popLowest(pawns);
         const int r = int(relativeRank[side][f]);
@@ -163,42 +173,50 @@ void generateQuiets(int side, Square k, Bitboard pinned, MoveList& list) {
     const Bitboard own = pos.colourBoard[side];
     const Bitboard enemy = pos.colourBoard[side ^ 1];
     const Bitboard empty = ~pos.occupied;
-    Bitboard pawns = pos.pieceBoard[PAWN] & own;
-    while (pawns) {
-        const int f = popLowest(pawns);
-        const int r = int(relativeRank[side][f]);
-        const Bitboard ahead = pawnPush[side][f] & empty;
-        const Move base = pawnBase(f, side);
-        const bool isPinned = pinned & BIT[f];
-        if (isPinned) {
-            if (((f ^ k) & 56) == 0) continue;
-            if (((f ^ k) & 7) != 0) {
-                if (r == 7) {
+    const Bitboard allPawns = pos.pieceBoard[PAWN] & own;
+    const Bitboard seventh = side == WHITE ? RANK_7 : RANK_2;
+    // Pawns about to promote: under-promotions, origin by origin.
+    auto promotions = [&] {
+        Bitboard pawns = allPawns & seventh;
+        while (pawns) {
+            const int f = popLowest(pawns);
+            if (pinned & BIT[f]) {
+                if (((f ^ k) & 56) == 0) continue;
+                if (((f ^ k) & 7) != 0) {
                     const int d = (f - k) % 9 == 0 ? 1 : 2;
                     addPromotions(f, side, enemy & pawnAttacks[side][d][f], list, 1, 0);
+                    continue;
                 }
-                continue;
-            }
-        }
-        if (r == 2) {
-            if (!ahead) continue;
-            const int s1 = std::countr_zero(ahead);
-            const Bitboard two = pawnPush[side][s1] & empty;
-            if (side == WHITE) {
-                push(list, base | s1 << 6);
-                if (two) push(list, base | std::countr_zero(two) << 6);
             } else {
-                if (two) push(list, base | std::countr_zero(two) << 6);
-                push(list, base | s1 << 6);
+                addPromotions(f, side, enemy & pawnAttacks[side][0][f], list, 1, 0);
             }
-        } else if (r == 6) {
-        } else if (r == 7) {
-            if (!isPinned) addPromotions(f, side, enemy & pawnAttacks[side][0][f], list, 1, 0);
-            addPromotions(f, side, ahead, list, 0, 0);
-        } else if (r < 8) {
-            addMoves(base, ahead, list, 0);
+            addPromotions(f, side, pawnPush[side][f] & empty, list, 0, 0);
+        }
+    };
+    // The other advances of pawns that are free or pinned on the king's file; pawns on the
+    // sixth rank have theirs in the capture list. For Black the promoting pawns stand on the
+    // lower squares and so come first.
+    const Bitboard kFile = FILE_A << (k & 7);
+    const Bitboard movers = allPawns & ~seventh & ~(side == WHITE ? RANK_6 : RANK_3) & ~(pinned & ~kFile);
+    if (side == BLACK) promotions();
+    if (side == WHITE) {
+        Bitboard from = movers & (empty >> 8);
+        const Bitboard two = from & RANK_2 & (empty >> 16);
+        while (from) {
+            const int f = popLowest(from);
+            push(list, pawnBase(f, side) | (f + 8) << 6);
+            if (two & BIT[f]) push(list, pawnBase(f, side) | (f + 16) << 6);
+        }
+    } else {
+        Bitboard from = movers & (empty << 8);
+        const Bitboard two = from & RANK_7 & (empty << 16);
+        while (from) {
+            const int f = popLowest(from);
+            if (two & BIT[f]) push(list, pawnBase(f, side) | (f - 16) << 6);
+            push(list, pawnBase(f, side) | (f - 8) << 6);
         }
     }
+    if (side == WHITE) promotions();
 
     // Castling: the rooks in ascending order, so the queen side comes first. The king must
     // stand on its own square; a set-up position may hold rights that do not fit.

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include "movegen/perft.h"
-#include "position/init.h"
+#include "position/board_support.h"
 
 namespace {
 
@@ -32,4 +33,49 @@ TEST(Perft, StandardPositionCounts) {
         for (size_t d = 0; d < c.counts.size(); ++d)
             EXPECT_EQ(perft(sideToMove, int(d + 1), 0), c.counts[d]) << c.fen << " depth " << d + 1;
     }
+}
+
+TEST(Perft, DivideAndReportLines) {
+    initEngineTables();
+    ASSERT_TRUE(setupPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(perft(WHITE, 2, 1), 400u);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, 18), "a2a3 20\na2a4 20\nb2");
+    EXPECT_EQ(out.substr(out.size() - 16), "g1f3 20\ng1h3 20\n");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(perft(WHITE, 1, 1), 20u);
+    EXPECT_EQ(perft(WHITE, 0, 1), 0u);
+    EXPECT_EQ(perft(WHITE, -3, 1), 0u);
+    perftReport(WHITE, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Depth: 3 Nodes: 8902 \n");
+
+    ASSERT_TRUE(setupPosition("7k/4P3/8/8/8/8/8/K7 w - - 0 1", 0));
+    testing::internal::CaptureStdout();
+    perft(WHITE, 2, 1);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("e7e8q 2\ne7e8n 2\ne7e8r 2\ne7e8b 3\n"), std::string::npos) << out;
+}
+
+TEST(Perft, MateAndStalemateCountNothing) {
+    initEngineTables();
+    for (const char* fen : {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "7k/8/6QK/8/8/8/8/8 b - - 0 1"}) {
+        ASSERT_TRUE(setupPosition(fen, 0)) << fen;
+        for (int d = 1; d <= 3; ++d) EXPECT_EQ(perft(BLACK, d, 0), 0u) << fen << " " << d;
+    }
+}
+
+// Perft leaves the game state as it found it.
+TEST(Perft, RestoresTheGameState) {
+    initEngineTables();
+    ASSERT_TRUE(setupPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 3 9", 0));
+    const Position before = pos;
+    const int flags = stateFlags, counter = gameCounter;
+    perft(WHITE, 3, 0);
+    EXPECT_TRUE(samePosition(pos, before));
+    EXPECT_EQ(stateFlags, flags);
+    EXPECT_EQ(gameCounter, counter);
+    EXPECT_EQ(sideToMove, WHITE);
 }

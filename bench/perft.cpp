@@ -1,0 +1,59 @@
+// Perft speed of the move generator and make/unmake: nodes, time and nodes per second.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include "movegen/perft.h"
+#include "position/fen.h"
+#include "position/tables.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* fen;
+    int depth;
+    uint64_t expected;
+};
+
+const Case CASES[] = {
+    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324},
+    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, 193690690},
+};
+
+} // namespace
+
+// Optional arguments: FEN and depth, to time one other position.
+int main(int argc, char** argv) {
+    // Nothing may wait on standard input, or the count stops deepening.
+    int fds[2];
+    if (pipe(fds) == 0) dup2(fds[0], 0);
+    initZobrist();
+    buildTables();
+    int failures = 0;
+    uint64_t totalNodes = 0;
+    double totalMs = 0;
+    auto run = [&](const char* name, const char* fen, int depth, uint64_t expected) {
+        if (!setupPosition(fen, 0)) {
+            std::printf("perft %s: position refused\n", name);
+            ++failures;
+            return;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        uint64_t n = perft(sideToMove, depth, 0);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        totalNodes += n;
+        totalMs += ms;
+        std::printf("perft %-8s depth %d: %llu nodes, %.0f ms, %.0f nodes/s%s\n", name, depth, (unsigned long long)n, ms,
+                    ms > 0 ? n * 1000.0 / ms : 0.0, expected && n != expected ? "  WRONG COUNT" : "");
+        if (expected && n != expected) ++failures;
+    };
+    if (argc >= 3) {
+        run("given", argv[1], std::atoi(argv[2]), 0);
+    } else {
+        for (const Case& c : CASES) run(c.name, c.fen, c.depth, c.expected);
+        std::printf("perft total: %llu nodes, %.0f ms, %.0f nodes/s\n", (unsigned long long)totalNodes, totalMs,
+                    totalMs > 0 ? totalNodes * 1000.0 / totalMs : 0.0);
+    }
+    return failures ? 1 : 0;
+}

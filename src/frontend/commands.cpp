@@ -1,0 +1,171 @@
+#include "frontend/commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/numbers.h"
+#include "frontend/platform.h"
+#include "frontend/settings.h"
+#include "movegen/perft.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "search/search.h"
+
+extern const char FEATURE_LINE[] =
+    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 sigint=0 sigterm=0 done=1";
+
+namespace {
+
+// Accepted words without an effect of their own, tried last, each compared over its own
+// length (so "newgame" is "new").
+const char COMMAND_WORDS[15][9] = {
+    "xboard", ".", "bk", "draw", "hint", "computer", "accepted", "rejected",
+    "quit", "new", "remove", "analyze", "exit", "force", "undo",
+};
+const int COMMAND_WORD_CODES[15] = {
+    CMD_DONE, CMD_DONE, CMD_DONE, CMD_DONE, CMD_DONE, CMD_DONE, CMD_DONE, CMD_DONE,
+    CMD_QUIT, CMD_NEW, CMD_REMOVE, CMD_ANALYZE, CMD_EXIT, CMD_FORCE, CMD_UNDO,
+};
+
+bool begins(const char* line, const char* word, size_t compared) { return std::strncmp(line, word, compared) == 0; }
+
+// The argument at a fixed offset; a line shorter than that has an empty argument, never the
+// stale bytes behind its terminator.
+const char* argumentAt(const char* line, size_t offset) {
+    size_t len = std::strlen(line);
+    return line + (offset < len ? offset : len);
+}
+
+// The base-time token of "level": the next blank-separated word, cut to fit levelBase.
+const char* readLevelBase(const char* p) {
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    if (!*p) return nullptr;
+    size_t n = 0;
+    for (; *p && *p != ' ' && !(*p >= '\t' && *p <= '\r'); ++p)
+        if (n < sizeof levelBase - 1) levelBase[n++] = *p;
+    levelBase[n] = 0;
+    return p;
+}
+
+// "%d %s <seconds>": each field is stored only when it and all before it were read.
+void readLevel(const char* p) {
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    int moves;
+    if (!parseInt(p, moves)) return;
+    levelMoves = moves;
+    if (*p == '-' || *p == '+') ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (!(p = readLevelBase(p))) return;
+    parseMillis(p, levelIncrement);
+}
+
+// Rows from "time" on; the line after a "ping" starts here.
+int handleAfterPing(char* line, int outsideSearch) {
+    if (begins(line, "time", 4)) {
+        parseInt(argumentAt(line, 5), timeLeft);
+        // The running search's hard limit follows the clock at once.
+        uint64_t limit = uint32_t(9u * unsigned(timeLeft));
+        if (timeBudget > limit) timeBudget = limit;
+        return CMD_DONE;
+    }
+    if (begins(line, "otim", 4)) return CMD_DONE;
+    if (begins(line, "go", 2)) {
+        // While pondering the predicted reply is on the board: the engine is the side not to move there.
+        engineSide = sideToMove ^ (pondering ? 1 : 0);
+        return CMD_DONE;
+    }
+    if (begins(line, "setboard", 8)) {
+        if (!outsideSearch) return CMD_DEFER;
+        setupFromCommand(argumentAt(line, 9));
+        return CMD_DONE;
+    }
+    if (begins(line, "easy", 4)) {
+        ponderOn = 0;
+        return CMD_DONE;
+    }
+    if (begins(line, "hard", 4)) {
+        ponderOn = 1;
+        return CMD_DONE;
+    }
+    if (begins(line, "sd", 2)) {
+        parseInt(argumentAt(line, 3), maxDepth);
+        return CMD_DONE;
+    }
+    if (begins(line, "level", 4)) {
+        readLevel(argumentAt(line, 6));
+        return CMD_DONE;
+    }
+    if (begins(line, "post", 4)) {
+        noPost = 0;
+        return CMD_DONE;
+    }
+    if (begins(line, "nopost", 6)) {
+        noPost = 1;
+        return CMD_DONE;
+    }
+    if (begins(line, "result", 6)) return CMD_EXIT;
+    if (begins(line, "st", 2)) {
+        parseMillis(argumentAt(line, 3), moveTime);
+        return CMD_DONE;
+    }
+    if (line[0] == '?') return CMD_MOVE_NOW;
+    if (begins(line, "random", 6)) {
+        randomLevel = 1;
+        return CMD_DONE;
+    }
+    if (begins(line, "rating", 6) || begins(line, "name", 4)) {
+        kibitzOn = 1;
+        return CMD_DONE;
+    }
+    if (begins(line, "perft", 5)) {
+        for (int d = 1; d <= maxDepth; ++d) {
+            if (inputPending()) break;
+            perftReport(sideToMove, d);
+        }
+        return CMD_DONE;
+    }
+    if (begins(line, "divide", 6)) {
+        perft(sideToMove, maxDepth, 1);
+        return CMD_DONE;
+    }
+    // A bare FEN line: analyse that position.
+    if (std::strchr(line, '/') && std::strlen(line) > 16) {
+        engineSide = -1;
+        pondering = 1;
+        analyzing = 1;
+        if (!outsideSearch) return CMD_DEFER;
+        setupFromCommand(line);
+        return CMD_DONE;
+    }
+    if (line[0] == 0 || line[0] == '\n') return CMD_DONE;
+    for (int i = 0; i < 15; ++i)
+        if (begins(line, COMMAND_WORDS[i], std::strlen(COMMAND_WORDS[i]))) return COMMAND_WORD_CODES[i];
+    return CMD_NOT_COMMAND;
+}
+
+}  // namespace
+
+int handleCommand(char* line, int outsideSearch) {
+    if (begins(line, "protover", 8)) {
+        std::printf("%s\n", FEATURE_LINE);
+        return CMD_DONE;
+    }
+    while (begins(line, "ping", 4)) {
+        line[1] = 'o';
+        std::printf("%s", line);
+        // The next line is handled at once, with the caller's outsideSearch, so that a
+        // position sent right after a ping is set up rather than dropped.
+        if (!readLine(line, 256)) return CMD_QUIT;
+        if (begins(line, "protover", 8)) {
+            std::printf("%s\n", FEATURE_LINE);
+            return CMD_DONE;
+        }
+    }
+    return handleAfterPing(line, outsideSearch);
+}
+
+bool setupFromCommand(const char* fen) {
+    if (setupPosition(fen, 1)) return true;
+    std::printf("tellusererror Illegal position\n");
+    return false;
+}

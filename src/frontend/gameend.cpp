@@ -1,0 +1,48 @@
+#include "frontend/gameend.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/book.h"
+#include "frontend/settings.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "position/fen.h"
+#include "position/makemove.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+int playMove(Move m) {
+    makeMove(m, sideToMove);
+    sideToMove ^= 1;
+    if (pos.bookActive) filterBook(m, gamePly());
+    uint64_t key = fullKey(sideToMove);
+    keyHistory[gamePly()] = key;
+    // The old line moves up: its next entry is now the first.
+    std::memmove(&pv[0][0], &pv[0][1], (MAX_PLY - 1) * sizeof(Move));
+
+    Bitboard checkers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
+    MoveList list;
+    generateMoves(checkers, sideToMove, list, 1, 1);
+    if (pondering) return list.count == 0 ? 1 : 0;
+
+    // Mate and stalemate come before every draw rule.
+    if (list.count == 0) {
+        if (checkers) {
+            if (sideToMove == WHITE) {
+                std::fputs("0-1 {Black mates}\n", stdout);
+                return GAME_WHITE_MATED;
+            }
+            std::fputs("1-0 {White mates}\n", stdout);
+            return GAME_BLACK_MATED;
+        }
+        std::fputs("1/2-1/2 {Stalemate}\n", stdout);
+        return GAME_STALEMATE;
+    }
+    switch (isDraw(key, 2)) {
+    case 1: std::fputs("1/2-1/2 {Draw by Repetition}\n", stdout); return GAME_REPETITION;
+    case 2: std::fputs("1/2-1/2 {Draw by Fifty Move Rule}\n", stdout); return GAME_FIFTY;
+    case 3: std::fputs("1/2-1/2 {Insufficient material}\n", stdout); return GAME_MATERIAL;
+    default: return GAME_ON;
+    }
+}

@@ -1,0 +1,66 @@
+// Move ordering: one selection-sort step per pick, killer and history tables.
+#include "search/ordering.h"
+
+#include <cstring>
+
+Move killer[MAX_PLY];
+int history[65536];
+
+Move pickCapture(MoveList& list, int i) {
+    if (i >= list.count) return 0;
+    int best = -9999, at = i;
+    for (int j = i; j < list.count; j++) {
+        Move m = list.move[j];
+        int score = PIECE_VALUE[moveCaptured(m)] - PIECE_WEIGHT[movePiece(m)];
+        if (score > best) { // strictly: equal scores keep generator order
+            best = score;
+            at = j;
+        }
+    }
+    Move m = list.move[at];
+    list.move[at] = list.move[i];
+    list.move[i] = m;
+    return m;
+}
+
+Move pickQuiet(MoveList& list, int i, int ply) {
+    if (i >= list.count) return 0;
+    const Move k = (ply >= 0 && ply < MAX_PLY) ? killer[ply] : 0;
+    int best = -32768, at = i;
+    for (int j = i; j < list.count; j++) {
+        Move m = list.move[j];
+        if (m == k) {
+            at = j;
+            break;
+        }
+        int h = history[m & 0xFFFF];
+        if (h > best) {
+            best = h;
+            at = j;
+        }
+    }
+    Move m = list.move[at];
+    list.move[at] = list.move[i];
+    list.move[i] = m;
+    return m;
+}
+
+void updateQuietCutoff(Move m, int ply, int d, const MoveList& quietsMade) {
+    if (!moveIsQuiet(m)) return; // captures and promotions change neither table
+    if (ply >= 0 && ply < MAX_PLY) killer[ply] = m;
+    // Bonus and penalty shrink as the value nears its bound, which keeps it in -512..512.
+    const int b = (d > 22 || d < -22) ? 512 : (d * d < 512 ? d * d : 512);
+    int& h = history[m & 0xFFFF];
+    h += b - h * b / 512;
+    for (int j = 0; j < quietsMade.count && j < MAX_MOVES; j++) {
+        Move q = quietsMade.move[j];
+        if (q == m) continue;
+        int& g = history[q & 0xFFFF];
+        g -= b + g * b / 512;
+    }
+}
+
+void clearOrdering() {
+    std::memset(killer, 0, sizeof killer);
+    std::memset(history, 0, sizeof history);
+}

@@ -1,0 +1,71 @@
+// Quiescence search: captures (every evasion in check) until the position is quiet.
+#include "search/quiesce.h"
+
+#include "eval/eval.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "movegen/see.h"
+#include "position/makemove.h"
+#include "search/ordering.h"
+
+uint64_t qnodes;
+
+int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
+    if (ply >= MAX_PLY - 1) return evaluate(side); // even in check
+
+    int best = -MATE;
+    bool standPat = false;
+    if (!checkers) {
+        const int m = side == WHITE ? pos.materialScore : -pos.materialScore;
+        if (m - 125 >= beta) return beta; // far above beta on material alone
+        if (m + 85 > alpha) {             // else hopeless: no need to evaluate
+            const int e = evaluate(side);
+            standPat = true;
+            if (e > alpha) {
+                if (e >= beta) return beta;
+                alpha = e;
+            }
+            best = e;
+        }
+    }
+
+    const Square k = pos.kingSquare[side];
+    const Bitboard pinned = pinnedPieces(k, side ^ 1);
+    MoveList list;
+    list.count = 0;
+    if (checkers) {
+        generateEvasions(checkers, ~pinned, side, k, list);
+        if (list.count == 0) return ply - MATE;
+    } else {
+        generateCaptures(side, k, pinned, list);
+        if (list.count == 0) return standPat ? best : evaluate(side);
+    }
+
+    const Position saved = pos;
+    for (int i = 0; i < list.count; i++) {
+        const Move mv = pickCapture(list, i);
+        // Only a capturer worth more than its victim can lose the trade.
+        if (!checkers && movePromotion(mv) == 0 && PIECE_VALUE[movePiece(mv)] > PIECE_VALUE[moveCaptured(mv)] &&
+            staticExchange(mv) < 0)
+            continue;
+
+        makeMove(mv, side);
+        const Bitboard childCheckers = attackersOf(pos.kingSquare[side ^ 1], side ^ 1);
+        qnodes++;
+        const int v = -quiesce(childCheckers, side ^ 1, ply + 1, -beta, -alpha);
+        const uint64_t undo = undoStack[(gamePly() - 1) & 1023];
+        gameCounter = int(undo & 0x1FFFF);
+        stateFlags = int((undo >> 17) & 0x3FF);
+        pos = saved;
+
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                if (v >= beta) return beta;
+                alpha = v;
+            }
+        }
+    }
+    if (best > -MATE) return best;
+    return evaluate(side);
+}

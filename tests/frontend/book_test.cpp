@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "frontend/game_support.h"
+#include "frontend/settings.h"
+
+namespace {
+
+// Loads the book from a text, as if it were the book file.
+void loadText(const std::string& text) {
+    ensureTables();
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    loadBookFrom(f);
+    std::fclose(f);
+}
+
+std::string game(const char* white, const char* black, const char* result, const char* moves) {
+    return std::string("[Event \"Casual\"]\n[White \"") + white + "\"]\n[Black \"" + black +
+           "\"]\n[Result \"" + result + "\"]\n\n" + moves + "\n\n";
+}
+
+// The stored line of a slot as coordinate text.
+std::string line(int g) {
+    std::string s;
+    for (int k = 0; k < BOOK_PLIES && bookMoves[g][k]; k++) {
+        if (k) s += ' ';
+        s += moveText(bookMoves[g][k]);
+    }
+    return s;
+}
+
+const char* const NAME = "Zandorth 5.10.5";
+
+struct BookCase {
+    const char* what;
+    std::string pgn;
+    int white, black;  // bookCount after loading
+    const char* first; // the line of slot 0 ("" when slot 0 holds nothing)
+};
+
+TEST(Book, KeepsTheEngineGamesByTagAndResult) {
+    const BookCase cases[] = {
+        {"engine White, won", game(NAME, "Other", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5 g1f3 b8c6"},
+        {"engine White, drawn", game(NAME, "Other", "1/2-1/2", "1. e4 e5 2. Nf3 Nc6 1/2-1/2"), 0, 0, ""},
+        {"engine White, lost", game(NAME, "Other", "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 0, ""},
+        {"engine Black, drawn", game("Other", NAME, "1/2-1/2", "1. e4 e5 2. Nf3 Nc6 1/2-1/2"), 0, 1,
+         "e2e4 e7e5 g1f3 b8c6"},
+        {"engine Black, lost", game("Other", NAME, "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 1, "e2e4 e7e5 g1f3 b8c6"},
+        {"engine Black, won", game("Other", NAME, "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 0, ""},
+        {"other players", game("Other", "Someone", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 0, ""},
+        {"numbers joined", game(NAME, "Other", "1-0", "1.e4 e5 2.Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5 g1f3 b8c6"},
+        {"last move with a blank after it", game(NAME, "Other", "1-0", "1. e4 e5 2. Nf3"), 1, 0, "e2e4 e7e5 g1f3"},
+        {"last token with no blank after it", game(NAME, "Other", "1-0", "1.e4 e5 2.Nf3"), 1, 0, "e2e4 e7e5"},
+        {"Black move missing", game(NAME, "Other", "1-0", "1. e4 *"), 1, 0, "e2e4"},
+        {"annotation ends the line", game(NAME, "Other", "1-0", "1. e4 $1 e5 2. Nf3 1-0"), 1, 0, "e2e4"},
+        {"illegal move ends the line", game(NAME, "Other", "1-0", "1. e4 e5 2. Ke3 Nc6 1-0"), 1, 0, "e2e4 e7e5"},
+        {"castling and checks", game(NAME, "Other", "1-0", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. O-O Bc5 5. Bxf7+ Kxf7 1-0"),
+         1, 0, "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 c4f7 e8f7"},
+        {"first move illegal", game(NAME, "Other", "1-0", "1. e5 e6 1-0"), 0, 0, ""},
+        {"later move lines ignored", game(NAME, "Other", "1-0", "1. e4 e5\n2. Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5"},
+        // A game whose tags have no move line must not hand its side to the next game.
+        {"tags without moves", "[White \"Zandorth\"]\n[Result \"1-0\"]\n\n" + game("Other", "Someone", "1-0", "1. d4 d5 1-0"),
+         0, 0, ""},
+    };
+    for (const BookCase& c : cases) {
+        loadText(c.pgn);
+        EXPECT_EQ(bookCount[0], c.white) << c.what;
+        EXPECT_EQ(bookCount[1], c.black) << c.what;
+        if (c.white + c.black) {
+            EXPECT_EQ(line(0), c.first) << c.what;
+        }
+        EXPECT_EQ(pos.bookActive != 0, c.white + c.black > 0) << c.what;
+        EXPECT_EQ(gamePly(), 0) << c.what;
+        EXPECT_EQ(sideToMove, WHITE) << c.what;
+        EXPECT_EQ(engineSide, 1) << c.what;
+    }
+}
+
+TEST(Book, StoresAtMostThirtyTwoPliesAndFillsSlotsInOrder) {
+    std::string dance;
+    for (int n = 1; n <= 17; n++)
+        dance += std::to_string(n) + (n % 2 ? ". Nf3 Nf6 " : ". Ng1 Ng8 ");
+    ASSERT_LT(dance.size(), 254u);
+    loadText(game("Other", "Someone", "1-0", "1. c4 c5 1-0") + game(NAME, "Other", "1-0", dance.c_str()) +
+             game("Other", NAME, "1-0", "1. d4 d5 1-0"));
+    EXPECT_EQ(bookCount[0], 1);
+    EXPECT_EQ(bookCount[1], 1);
+    EXPECT_EQ(bookSide[0], 0);
+    EXPECT_EQ(bookSide[1], 1);
+    EXPECT_EQ(bookSide[2], 2);
+    std::string expect;
+    for (int k = 0; k < 8; k++) expect += k ? " g1f3 g8f6 f3g1 f6g8" : "g1f3 g8f6 f3g1 f6g8";
+    EXPECT_EQ(line(0), expect);
+    EXPECT_EQ(line(1), "d2d4 d7d5");
+}
+
+TEST(Book, NoFileMeansNoBook) {
+    ensureTables();
+    bookCount[0] = 3;
+    engineSide = -1;
+    loadBookFrom(nullptr);
+    EXPECT_EQ(bookCount[0] + bookCount[1], 0);
+    EXPECT_FALSE(pos.bookActive);
+    EXPECT_EQ(engineSide, 1);
+    EXPECT_EQ(bookMove(WHITE, 0), 0);
+}
+
+TEST(Book, HostileFileIsReadSafely) {
+    std::string junk;
+    for (int i = 0; i < 3000; i++) junk += char((i * 131 + 7) % 256);
+    const std::string q600(600, 'Q');
+    const std::string engine = "[White \"Zandorth\"]\n\n";
+    const BookCase cases[] = {
+        {"binary bytes", junk, 0, 0, ""},
+        {"long tag and value", "[" + q600 + " \"" + q600 + "\"]\n" + engine + "1. e4 e5\n", 1, 0, "e2e4 e7e5"},
+        {"long engine value", "[White \"Zandorth" + q600 + "\"]\n[Result \"1-0\"]\n\n1. e4 e5\n", 1, 0, "e2e4 e7e5"},
+        {"long move token", engine + "1. " + std::string(100, 'e') + "4 e5\n", 0, 0, ""},
+        {"long move number", engine + "1." + std::string(300, '.') + " e5 \n", 0, 0, ""},
+        {"long joined token", engine + "1." + std::string(80, 'N') + "f3 e5 \n", 0, 0, ""},
+        {"move line past the buffer", engine + "1. e4 e5 " + std::string(500, ' ') + "2. Nf3 Nc6\n", 1, 0, "e2e4 e7e5"},
+        {"long move line", engine + "1. e4 e5 2. Nf3 Nc6 " + std::string(400, '7') + " 3. Bc4\n", 1, 0,
+         "e2e4 e7e5 g1f3 b8c6"},
+        {"tag without value", "[White\n[\n\n1. e4 e5\n", 0, 0, ""},
+        {"bare number", engine + "1.\n", 0, 0, ""},
+        {"number and blank at the end of the file", engine + "1. ", 0, 0, ""},
+        {"zero byte in the line", engine + std::string("1. e4 e5\0 2. Nf3 Nc6\n", 21), 1, 0, "e2e4 e7e5"},
+        {"dots and signs", engine + "1.e4.e5.Nf3 x 1-0\n", 1, 0, "e2e4"},
+    };
+    for (const BookCase& c : cases) {
+        loadText(c.pgn);
+        EXPECT_EQ(bookCount[0], c.white) << c.what;
+        EXPECT_EQ(bookCount[1], c.black) << c.what;
+        if (c.white + c.black) {
+            EXPECT_EQ(line(0), c.first) << c.what;
+        }
+        EXPECT_EQ(gamePly(), 0) << c.what;
+    }
+}
+
+TEST(Book, StopsAfterTheLastSlot) {
+    std::string text;
+    for (int i = 0; i < BOOK_GAMES + 20; i++) text += "[White \"Zandorth\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n";
+    loadText(text);
+    EXPECT_EQ(bookCount[0], BOOK_GAMES);
+}
+
+Move mv(const char* text) {
+    Move m = legalMove(text);
+    EXPECT_NE(m, 0) << text;
+    return m;
+}
+
+TEST(Book, FollowsTheGameAndSwitchesOffWhenItLeaves) {
+    loadText(game(NAME, "a", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0") + game(NAME, "b", "1-0", "1. d4 d5 2. c4 e6 1-0") +
+             game("c", NAME, "1/2-1/2", "1. e4 c5 2. Nf3 d6 1/2-1/2"));
+    ASSERT_EQ(bookCount[0], 2);
+    ASSERT_EQ(bookCount[1], 1);
+
+    // Both White games get chosen for some tick count, and nothing else.
+    bool sawE4 = false, sawD4 = false;
+    for (uint64_t t = 0; t < 64; t++) {
+        std::string m = moveText(bookMove(WHITE, t));
+        sawE4 |= m == "e2e4";
+        sawD4 |= m == "d2d4";
+        ASSERT_TRUE(m == "e2e4" || m == "d2d4") << m;
+    }
+    EXPECT_TRUE(sawE4 && sawD4);
+
+    playMove(mv("e2e4"));
+    EXPECT_EQ(bookCount[0], 1);
+    EXPECT_EQ(bookCount[1], 1);
+    EXPECT_EQ(bookSide[1], 2);
+    EXPECT_EQ(moveText(bookMove(BLACK, 5)), "c7c5");
+
+    playMove(mv("e7e5")); // leaves the Black game
+    EXPECT_EQ(bookCount[1], 0);
+    EXPECT_EQ(moveText(bookMove(WHITE, 9)), "g1f3");
+    EXPECT_TRUE(pos.bookActive);
+
+    playMove(mv("g1f3"));
+    playMove(mv("b8c6")); // the last stored move: the game has nothing more to give
+    EXPECT_EQ(bookCount[0], 0);
+    EXPECT_EQ(bookMove(WHITE, 0), 0);
+    EXPECT_FALSE(pos.bookActive);
+}
+
+TEST(Book, OpponentLeavingTheLineEmptiesTheBook) {
+    loadText(game(NAME, "a", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0") + game("c", NAME, "1/2-1/2", "1. e4 c5 2. Nf3 d6 1/2-1/2"));
+    playMove(mv("d2d3"));
+    EXPECT_EQ(bookCount[0] + bookCount[1], 0);
+    EXPECT_TRUE(pos.bookActive); // until the engine next asks
+    EXPECT_EQ(bookMove(BLACK, 0), 0);
+    EXPECT_FALSE(pos.bookActive);
+}
+
+} // namespace

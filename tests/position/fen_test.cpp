@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include "position/board_support.h"
+
+namespace {
+
+const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+void expectConsistentBoards() {
+    EXPECT_EQ(pos.occupied, pos.colourBoard[WHITE] | pos.colourBoard[BLACK]);
+    EXPECT_EQ(pos.colourBoard[WHITE] & pos.colourBoard[BLACK], 0u);
+    Bitboard all = 0;
+    for (int k : {PAWN, KNIGHT, KING, BISHOP, ROOK, QUEEN}) {
+        EXPECT_EQ(all & pos.pieceBoard[k], 0u) << k;
+        all |= pos.pieceBoard[k];
+    }
+    EXPECT_EQ(all, pos.occupied);
+    EXPECT_EQ(pos.pieceBoard[0] | pos.pieceBoard[ENP], 0u);
+}
+
+} // namespace
+
+TEST(Fen, StartPositionFields) {
+    initEngineTables();
+    EXPECT_EQ(zobrist[0], 0x5851F42D4C957F2EULL);
+    pos.bookActive = 1;
+    ASSERT_TRUE(setupPosition(START, 1));
+    EXPECT_EQ(pos.materialScore, 0);
+    EXPECT_EQ(pos.pieceWeight[WHITE], 29);
+    EXPECT_EQ(pos.pieceWeight[BLACK], 29);
+    EXPECT_EQ(pos.kingSquare[WHITE], 4);
+    EXPECT_EQ(pos.kingSquare[BLACK], 60);
+    EXPECT_EQ(stateFlags, 960);
+    EXPECT_EQ(gameCounter, 0);
+    EXPECT_EQ(pos.bookActive, 0);
+    EXPECT_EQ(sideToMove, WHITE);
+    EXPECT_EQ(pos.occupied, 0xFFFF00000000FFFFULL);
+    EXPECT_EQ(keyHistory[0], fullKey(WHITE));
+    expectConsistentBoards();
+    const uint64_t key = pos.hashKey;
+    // Empty ranks may be written without a digit.
+    ASSERT_TRUE(setupPosition("rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0));
+    EXPECT_EQ(pos.hashKey, key);
+    EXPECT_EQ(pos.occupied, 0xFFFF00000000FFFFULL);
+}
+
+TEST(Fen, Fields) {
+    initEngineTables();
+    struct Case {
+        const char* fen;
+        int side, flags, counter;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 b - - 7 40", BLACK, 0, 79 + 7 * 1024},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 12 30", WHITE, 0, 58 + 12 * 1024},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", WHITE, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 -3", BLACK, 0, 1},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", BLACK, 20, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w Qk - 0 1", WHITE, 384, 0},
+        {"4k3/8/8/8/8/8/8/4K3 w KKQ - 0 1", WHITE, 320, 0},    // a repeated letter counts once
+        {"4k3/8/8/8/8/8/8/4K3 w -KQkq - 0 1", WHITE, 448, 0},  // cut to four characters
+        {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", WHITE, 0, 0},       // no square
+        {"4k3/8/8/8/8/8/8/4K3", WHITE, 0, 0},                  // defaults
+        {"4k3/8/8/8/8/8/8/4K3 x", WHITE, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 500 9999", WHITE, 0, 1022 + 127 * 1024}, // clamped
+        {"4k3/8/8/8/8/8/8/4K3 b - - -5 99999999999999", BLACK, 0, 1023},
+        {"4k3/8/8/8/8/8/8/4K3 bKQ", BLACK, 320, 1},           // the side is one character
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(setupPosition(c.fen, 0)) << c.fen;
+        EXPECT_EQ(sideToMove, c.side) << c.fen;
+        EXPECT_EQ(stateFlags, c.flags) << c.fen;
+        EXPECT_EQ(gameCounter, c.counter) << c.fen;
+        EXPECT_EQ(setupPly, c.counter & 1023) << c.fen;
+    }
+}
+
+TEST(Fen, SetupClearsEarlierKeysAndRecordsItsOwn) {
+    initEngineTables();
+    for (auto& k : keyHistory) k = 12345;
+    ASSERT_TRUE(setupPosition("4k3/8/8/8/8/8/8/4K3 b - - 7 40", 0));
+    for (int i = 0; i < 79; ++i) ASSERT_EQ(keyHistory[i], 0u) << i;
+    EXPECT_EQ(keyHistory[79], fullKey(BLACK));
+    EXPECT_EQ(keyHistory[80], 12345u);
+}
+
+TEST(Fen, MaterialCounters) {
+    initEngineTables();
+    ASSERT_TRUE(setupPosition("4k3/pppp4/8/8/8/8/PPP5/4K3 w - - 0 1", 0));
+    EXPECT_EQ(pos.pieceWeight[WHITE], 0);
+    EXPECT_EQ(pos.pieceWeight[BLACK], 0);
+    EXPECT_EQ(pos.materialScore, -100);
+    ASSERT_TRUE(setupPosition("4k3/8/8/8/8/8/8/Q3K2n w - - 0 1", 0));
+    EXPECT_EQ(pos.materialScore, 980 - 290);
+    EXPECT_EQ(pos.pieceWeight[WHITE], 9);
+    EXPECT_EQ(pos.pieceWeight[BLACK], 2);
+}
+
+// Text outside the FEN rules never places anything outside the board or a piece without a kind.
+TEST(Fen, MalformedBoardsStayOnTheBoard) {
+    initEngineTables();
+    struct Case {
+        const char* fen;
+        Bitboard occupied;
+    } cases[] = {
+        {"4k3pppp/8/8/8/8/8/8/4K3 w - - 0 1", squares({"e8", "e1"})},             // past the h-file
+        {"4k3/8/8/8/8/8/8/4K3/PPPPPPPP/r w - - 0 1", squares({"e8", "e1"})},      // below the first rank
+        {"4k3/8/8/8/8/8/8/x2.K3 w - - 0 1", squares({"e8", "e1"})},               // unknown letters, "."
+        {"4k3/8/8/8/8/8/8/9K3 w - - 0 1", squares({"e8", "b1"})},                 // "9" is one unknown square
+        {"4k3/8/8/8/8/8/8/4K3ppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp"
+         "ppppppppppppppppppppppppppppppppppppppppppppppppppppppppp w - - 0 1",
+         squares({"e8", "e1"})},
+        {"P3k3/8/8/8/8/8/8/p3K3 w - - 0 1", squares({"a8", "e8", "a1", "e1"})},  // pawns on the back ranks are kept
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(setupPosition(c.fen, 0)) << c.fen;
+        EXPECT_EQ(pos.occupied, c.occupied) << c.fen;
+        expectConsistentBoards();
+    }
+}
+
+TEST(Fen, UnplayablePositionsAreRefusedAndChangeNothing) {
+    initEngineTables();
+    const char* refused[] = {
+        "",
+        "8/8/8/8/8/8/8/4K3 w - - 0 1",          // no black king
+        "4k3/8/8/8/8/8/8/8 b - - 0 1",          // no white king
+        "4k2k/8/8/8/8/8/8/4K3 w - - 0 1",       // two black kings
+        "4k3/8/8/8/8/8/8/3KK3 b - - 0 1",       // two white kings
+        "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",      // Black, not to move, is in check
+        "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",      // White, not to move, is in check by a pawn
+        "8/8/8/8/8/3k4/3K4/8 w - - 0 1",        // kings side by side
+    };
+    ASSERT_TRUE(setupPosition("r3k2r/8/8/8/4P3/8/8/R3K2R b KQkq e3 5 20", 0));
+    for (auto& k : keyHistory) k = 777;
+    keyHistory[39] = fullKey(BLACK);
+    const Position before = pos;
+    const int flags = stateFlags, counter = gameCounter, side = sideToMove, ply = setupPly;
+    for (const char* fen : refused) {
+        EXPECT_FALSE(setupPosition(fen, 1)) << fen;
+        EXPECT_TRUE(samePosition(pos, before)) << fen;
+        EXPECT_EQ(stateFlags, flags);
+        EXPECT_EQ(gameCounter, counter);
+        EXPECT_EQ(sideToMove, side);
+        EXPECT_EQ(setupPly, ply);
+        EXPECT_EQ(keyHistory[0], 777u);
+        EXPECT_EQ(keyHistory[39], fullKey(BLACK));
+    }
+    // The side to move may be in check.
+    EXPECT_TRUE(setupPosition("4k3/8/8/8/8/8/8/4K2r w - - 0 1", 0));
+}

@@ -1,0 +1,174 @@
+// Whole-program sessions of the protocol shell: what is sent, what must come back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "protocol/engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const FEATURES =
+    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 sigint=0 sigterm=0 done=1";
+const int READ_MS = 5000;
+
+// Sends lines, then "ping 999", and returns everything printed before "pong 999".
+Lines transcript(EngineProcess& e, const Lines& sent) {
+    for (auto& s : sent) e.send(s);
+    e.send("ping 999");
+    Lines seen;
+    if (!e.readUntil("pong 999", READ_MS, &seen)) seen.push_back("<no pong>");
+    else seen.pop_back();
+    return seen;
+}
+
+void expectQuitsCleanly(EngineProcess& e) {
+    e.send("quit");
+    int status = -1;
+    ASSERT_TRUE(e.waitExit(status, READ_MS));
+    EXPECT_EQ(status, 0);
+}
+
+struct Case {
+    const char* name;
+    Lines sent;
+    Lines expected;
+};
+
+TEST(Shell, Transcripts) {
+    const std::string longLine(254, 'x');
+    const Case cases[] = {
+        {"feature line", {"protover 2"}, {FEATURES}},
+        {"ping", {"ping 12"}, {"pong 12"}},
+        {"ping then protover", {"ping 1", "protover 2"}, {"pong 1", FEATURES}},
+        {"ping chain", {"ping 1", "ping 2", "ping 3"}, {"pong 1", "pong 2", "pong 3"}},
+        {"silent commands",
+         {"xboard", "new", "easy", "hard", "post", "nopost", "random", "level 40 5 0", "st 5", "st 0.5",
+          "sd 3", "time 1000", "otim 1000", "rating 2000 1900", "name someone", "computer",
+          "accepted setboard", "rejected usermove", ".", "bk", "draw", "hint", "", "force",
+          "result 1/2-1/2 {draw}", "exit", "undo", "remove", "?", "stop", "newgame", "undox"},
+         {}},
+        {"colour commands are unknown", {"white", "black"}, {"UNKNOWN COMMAND: white", "", "UNKNOWN COMMAND: black", ""}},
+        {"illegal move goes to stderr only", {"e2e5"}, {}},
+        {"a long line comes as two", {longLine + "white"}, {"UNKNOWN COMMAND: " + longLine, "UNKNOWN COMMAND: white", ""}},
+        {"refused setboard", {"setboard nonsense"}, {"tellusererror Illegal position"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess e;
+        ASSERT_TRUE(e.started());
+        EXPECT_EQ(transcript(e, c.sent), c.expected);
+        expectQuitsCleanly(e);
+    }
+}
+
+TEST(Shell, IllegalMoveIsReportedOnStderrWithItsLineEnd) {
+    EngineProcess e;
+    EXPECT_EQ(transcript(e, {"e2e5", "e2e4", "e2e4"}), Lines{});  // second e2e4: White's pawn is gone
+    expectQuitsCleanly(e);
+    EXPECT_EQ(e.stderrText(), "Illegal move: e2e5\n\nIllegal move: e2e4\n\n");
+}
+
+// perft stops when input is waiting, so each count is read before anything else is sent.
+std::string perftOne(EngineProcess& e) {
+    e.send("perft");
+    std::string line;
+    return e.readLine(line, READ_MS) ? line : "<none>";
+}
+
+TEST(Shell, PositionAfterPingIsSetUp) {
+    EngineProcess e;
+    EXPECT_EQ(transcript(e, {"sd 1", "ping 3", "setboard 8/8/8/8/8/8/8/K6k w - - 0 1"}), Lines{"pong 3"});
+    EXPECT_EQ(perftOne(e), "Depth: 1 Nodes: 3 ");
+    // A refused position keeps the previous one.
+    EXPECT_EQ(transcript(e, {"setboard 8/8/8/8/8/8/8/K7 w - - 0 1"}), Lines{"tellusererror Illegal position"});
+    EXPECT_EQ(perftOne(e), "Depth: 1 Nodes: 3 ");
+    EXPECT_EQ(transcript(e, {"new"}), Lines{});
+    EXPECT_EQ(perftOne(e), "Depth: 1 Nodes: 20 ");
+    EXPECT_EQ(transcript(e, {"sd 0"}), Lines{});
+    EXPECT_EQ(transcript(e, {"perft"}), Lines{});
+    expectQuitsCleanly(e);
+}
+
+// The count at depth 2 tells the positions apart: start 400, after 1. e4 600, after 1. e4 e5 835.
+std::string perftTwo(EngineProcess& e) {
+    e.send("perft");
+    Lines seen;
+    return e.readUntil("Depth: 2 ", READ_MS, &seen, true) ? seen.back() : "<none>";
+}
+
+TEST(Shell, GameCommandsActOnTheBoard) {
+    EngineProcess e;
+    EXPECT_EQ(transcript(e, {"force", "sd 2", "e2e4", "e7e5"}), Lines{});
+    EXPECT_EQ(perftTwo(e), "Depth: 2 Nodes: 835 ");
+    EXPECT_EQ(transcript(e, {"undo"}), Lines{});
+    EXPECT_EQ(perftTwo(e), "Depth: 2 Nodes: 600 ");
+    EXPECT_EQ(transcript(e, {"e7e5", "remove"}), Lines{});
+    EXPECT_EQ(perftTwo(e), "Depth: 2 Nodes: 400 ");
+    EXPECT_EQ(transcript(e, {"undo", "remove"}), Lines{});  // nothing left to take back
+    EXPECT_EQ(perftTwo(e), "Depth: 2 Nodes: 400 ");
+    EXPECT_EQ(transcript(e, {"e2e4", "new"}), Lines{});
+    EXPECT_EQ(perftTwo(e), "Depth: 2 Nodes: 400 ");
+    expectQuitsCleanly(e);
+}
+
+TEST(Shell, EndOfInputEndsLikeQuit) {
+    struct EofCase {
+        const char* name;
+        std::string bytes;
+        Lines expected;
+    };
+    const EofCase cases[] = {
+        {"after a command", "ping 1\n", {"pong 1"}},
+        {"unterminated last line", "white", {"UNKNOWN COMMAND: white"}},
+        {"ping waiting for its next line", "ping 5\n", {"pong 5"}},
+    };
+    for (const EofCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess e;
+        EXPECT_EQ(transcript(e, {}), Lines{});  // started up
+        e.sendRaw(c.bytes);
+        e.closeStdin();
+        int status = -1;
+        ASSERT_TRUE(e.waitExit(status, 1000));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(e.readAllStdout(200), c.expected);
+    }
+}
+
+TEST(Shell, PingThenQuitEnds) {
+    EngineProcess e;
+    e.send("ping 7");
+    e.send("quit");
+    std::string line;
+    ASSERT_TRUE(e.readLine(line, READ_MS));
+    EXPECT_EQ(line, "pong 7");
+    int status = -1;
+    ASSERT_TRUE(e.waitExit(status, READ_MS));
+    EXPECT_EQ(status, 0);
+}
+
+TEST(Shell, CommandLine) {
+    {
+        SCOPED_TRACE("-sd with a refused position");
+        EngineProcess e({"-sd", "3", "8/8/8/8/8/8/8/8 w - - 0 1"});
+        EXPECT_EQ(e.readAllStdout(READ_MS), Lines{"tellusererror Illegal position"});
+        int status = -1;
+        ASSERT_TRUE(e.waitExit(status, READ_MS));
+        EXPECT_EQ(status, 1);
+    }
+    {
+        SCOPED_TRACE("-sd with a depth only runs the loop at that depth");
+        EngineProcess e({"-sd", "2"});
+        EXPECT_EQ(transcript(e, {"force"}), Lines{});
+        e.send("perft");
+        Lines seen;
+        EXPECT_TRUE(e.readUntil("Depth: 2 Nodes: 400 ", READ_MS, &seen));
+        EXPECT_EQ(seen.size(), 2u);
+        expectQuitsCleanly(e);
+    }
+}
+
+}  // namespace
