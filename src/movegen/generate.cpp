@@ -1,5 +1,6 @@
 #include "movegen/generate.h"
 #include "movegen/attacks.h"
+#include "movegen/attacks_inline.h"
 #include "position/tables.h"
 
 // The moves come out in a fixed order: origins ascending, destinations ascending per origin,
@@ -14,8 +15,6 @@ constexpr Bitboard RANK_6 = 0x0000FF0000000000ULL;
 constexpr Bitboard RANK_7 = 0x00FF000000000000ULL;
 constexpr Bitboard FILE_A = 0x0101010101010101ULL;
 constexpr Bitboard FILE_H = 0x8080808080808080ULL;
-
-inline void push(MoveList& list, Move m) { list.move[list.count++] = m; }
 
 inline Bitboard rooksQueens() { return pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]; }
 inline Bitboard bishopsQueens() { return pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]; }
@@ -40,72 +39,79 @@ inline bool epSafe(int side, Square k, Square f, Square ep) {
     return !(rookAttacks(k, occ) & rooksQueens() & enemy) && !(bishopAttacks(k, occ) & bishopsQueens() & enemy);
 }
 
+// pieceOn without branches, for the captured field of capture moves: ENP on an empty square.
+inline int capturedOn(Square s) {
+    const int k = int((pos.pieceBoard[PAWN] >> s) & 1) * PAWN | int((pos.pieceBoard[KNIGHT] >> s) & 1) * KNIGHT |
+                  int((pos.pieceBoard[KING] >> s) & 1) * KING | int((pos.pieceBoard[BISHOP] >> s) & 1) * BISHOP |
+                  int((pos.pieceBoard[ROOK] >> s) & 1) * ROOK | int((pos.pieceBoard[QUEEN] >> s) & 1) * QUEEN;
+    return k ? k : ENP;
+}
+
 inline Move pawnBase(Square f, int side) { return f | side << 12 | PAWN << 13; }
 
-inline void addQueenPromotions(Square f, int side, Bitboard targets, MoveList& list, int fillCaptured) {
+inline void addQueenPromotionsTo(Move*& o, Square f, int side, Bitboard targets, int fillCaptured) {
     while (targets) {
         int to = popLowest(targets);
-        push(list, pawnBase(f, side) | to << 6 | QUEEN << 16 | (fillCaptured ? pieceOn(to) << 19 : 0));
+        *o++ = pawnBase(f, side) | to << 6 | QUEEN << 16 | (fillCaptured ? capturedOn(to) << 19 : 0);
     }
 }
 
 inline int pieceCodeOf(Square s) { return pieceOn(s); }
 
-} // namespace
 
-void addMoves(Move base, Bitboard targets, MoveList& list, int fillCaptured) {
+inline void addMovesTo(Move*& o, Move base, Bitboard targets, int fillCaptured) {
     if (fillCaptured) {
         while (targets) {
             int to = popLowest(targets);
-            push(list, base | to << 6 | pieceOn(to) << 19);
+            *o++ = base | to << 6 | capturedOn(to) << 19;
         }
     } else {
-        while (targets) push(list, base | popLowest(targets) << 6);
+        while (targets) *o++ = base | popLowest(targets) << 6;
     }
 }
 
-void addPromotions(Square from, int side, Bitboard targets, MoveList& list, int fillCaptured, int withQueen) {
+inline void addPromotionsTo(Move*& o, Square from, int side, Bitboard targets, int fillCaptured, int withQueen) {
     while (targets) {
         int to = popLowest(targets);
-        Move m = pawnBase(from, side) | to << 6 | (fillCaptured ? pieceOn(to) << 19 : 0);
-        if (withQueen) push(list, m | QUEEN << 16);
-        push(list, m | KNIGHT << 16);
-        push(list, m | ROOK << 16);
-        push(list, m | BISHOP << 16);
+        Move m = pawnBase(from, side) | to << 6 | (fillCaptured ? capturedOn(to) << 19 : 0);
+        if (withQueen) *o++ = m | QUEEN << 16;
+        *o++ = m | KNIGHT << 16;
+        *o++ = m | ROOK << 16;
+        *o++ = m | BISHOP << 16;
     }
 }
 
-void addKingMoves(Move base, Bitboard targets, MoveList& list, int side, int fillCaptured) {
+inline void addKingMovesTo(Move*& o, Move base, Bitboard targets, int side, int fillCaptured) {
     while (targets) {
         int to = popLowest(targets);
-        if (isAttacked(to, side)) continue;
-        push(list, base | to << 6 | (fillCaptured ? pieceOn(to) << 19 : 0));
+        if (squareAttacked(to, side)) continue;
+        *o++ = base | to << 6 | (fillCaptured ? capturedOn(to) << 19 : 0);
     }
 }
 
-void generatePieceMoves(int side, Square kingSq, Bitboard pinned, MoveList& list, Bitboard targets, Bitboard movers,
-                        int fillCaptured) {
+inline void pieceMovesTo(Move*& o, int side, Square kingSq, Bitboard pinned, Bitboard targets, Bitboard movers,
+                         int fillCaptured) {
     const Bitboard occ = pos.occupied;
     const Move sideBits = side << 12;
     Bitboard b = movers & pos.pieceBoard[KNIGHT];
     while (b) {
         int f = popLowest(b);
-        addMoves(f | sideBits | KNIGHT << 13, knightAttacks[f] & targets, list, fillCaptured);
+        addMovesTo(o, f | sideBits | KNIGHT << 13, knightAttacks[f] & targets, fillCaptured);
     }
     b = movers & pos.pieceBoard[ROOK];
     while (b) {
         int f = popLowest(b);
-        addMoves(f | sideBits | ROOK << 13, rookAttacks(f, occ) & targets, list, fillCaptured);
+        addMovesTo(o, f | sideBits | ROOK << 13, rookAttacks(f, occ) & targets, fillCaptured);
     }
     b = movers & pos.pieceBoard[BISHOP];
     while (b) {
         int f = popLowest(b);
-        addMoves(f | sideBits | BISHOP << 13, bishopAttacks(f, occ) & targets, list, fillCaptured);
+        addMovesTo(o, f | sideBits | BISHOP << 13, bishopAttacks(f, occ) & targets, fillCaptured);
     }
     b = movers & pos.pieceBoard[QUEEN];
     while (b) {
         int f = popLowest(b);
-        addMoves(f | sideBits | QUEEN << 13, queenAttacks(f, occ) & targets, list, fillCaptured);
+        addMovesTo(o, f | sideBits | QUEEN << 13, queenAttacks(f, occ) & targets, fillCaptured);
     }
     // A pinned slider moves only along its pin line, when it moves that way at all.
     b = pinned & (pos.pieceBoard[BISHOP] | pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]);
@@ -119,11 +125,11 @@ void generatePieceMoves(int side, Square kingSq, Bitboard pinned, MoveList& list
         else if ((kl & (1 | LINE_DIAG)) == (1 | LINE_DIAG)) to = diagAttacks(f, occ);
         else if ((kl & (1 | LINE_ANTI)) == (1 | LINE_ANTI)) to = antiAttacks(f, occ);
         else continue;
-        addMoves(f | sideBits | k << 13, to & targets, list, fillCaptured);
+        addMovesTo(o, f | sideBits | k << 13, to & targets, fillCaptured);
     }
 }
 
-void generateCaptures(int side, Square k, Bitboard pinned, MoveList& list) {
+inline void capturesTo(Move*& o, int side, Square k, Bitboard pinned) {
     const Bitboard enemy = pos.colourBoard[side ^ 1];
     const Bitboard own = pos.colourBoard[side];
     const Bitboard ep = epTarget(side);
@@ -142,34 +148,34 @@ void generateCaptures(int side, Square k, Bitboard pinned, MoveList& list) {
         if (pinned & BIT[f]) {
             if (((f ^ k) & 56) == 0) continue;
             if (((f ^ k) & 7) == 0) {
-                if (r == 7) addQueenPromotions(f, side, ahead, list, 0);
-                else if (r == 6) addMoves(base, ahead, list, 0);
+                if (r == 7) addQueenPromotionsTo(o, f, side, ahead, 0);
+                else if (r == 6) addMovesTo(o, base, ahead, 0);
                 continue;
             }
             const int d = (f - k) % 9 == 0 ? 1 : 2;
             const Bitboard t = (enemy | ep) & pawnAttacks[side][d][f];
-            if (r == 7) addQueenPromotions(f, side, t, list, 1);
-            else addMoves(base, t, list, 1);
+            if (r == 7) addQueenPromotionsTo(o, f, side, t, 1);
+            else addMovesTo(o, base, t, 1);
             continue;
         }
         const Bitboard caps = enemy & pawnAttacks[side][0][f];
         if (r <= 5) {
             Bitboard t = caps;
             if (ep & pawnAttacks[side][0][f] && epSafe(side, k, f, stateFlags & 63)) t |= ep;
-            addMoves(base, t, list, 1);
+            addMovesTo(o, base, t, 1);
         } else if (r == 6) {
-            addMoves(base, caps, list, 1);
-            addMoves(base, ahead, list, 0);
+            addMovesTo(o, base, caps, 1);
+            addMovesTo(o, base, ahead, 0);
         } else if (r == 7) {
-            addQueenPromotions(f, side, caps, list, 1);
-            addQueenPromotions(f, side, ahead, list, 0);
+            addQueenPromotionsTo(o, f, side, caps, 1);
+            addQueenPromotionsTo(o, f, side, ahead, 0);
         }
     }
-    generatePieceMoves(side, k, pinned, list, enemy, own & ~pinned, 1);
-    addKingMoves(k | side << 12 | KING << 13, kingAttacks[k] & enemy, list, side, 1);
+    pieceMovesTo(o, side, k, pinned, enemy, own & ~pinned, 1);
+    addKingMovesTo(o, k | side << 12 | KING << 13, kingAttacks[k] & enemy, side, 1);
 }
 
-void generateQuiets(int side, Square k, Bitboard pinned, MoveList& list) {
+inline void quietsTo(Move*& o, int side, Square k, Bitboard pinned) {
     const Bitboard own = pos.colourBoard[side];
     const Bitboard enemy = pos.colourBoard[side ^ 1];
     const Bitboard empty = ~pos.occupied;
@@ -184,13 +190,13 @@ void generateQuiets(int side, Square k, Bitboard pinned, MoveList& list) {
                 if (((f ^ k) & 56) == 0) continue;
                 if (((f ^ k) & 7) != 0) {
                     const int d = (f - k) % 9 == 0 ? 1 : 2;
-                    addPromotions(f, side, enemy & pawnAttacks[side][d][f], list, 1, 0);
+                    addPromotionsTo(o, f, side, enemy & pawnAttacks[side][d][f], 1, 0);
                     continue;
                 }
             } else {
-                addPromotions(f, side, enemy & pawnAttacks[side][0][f], list, 1, 0);
+                addPromotionsTo(o, f, side, enemy & pawnAttacks[side][0][f], 1, 0);
             }
-            addPromotions(f, side, pawnPush[side][f] & empty, list, 0, 0);
+            addPromotionsTo(o, f, side, pawnPush[side][f] & empty, 0, 0);
         }
     };
     // The other advances of pawns that are free or pinned on the king's file; pawns on the
@@ -204,16 +210,16 @@ void generateQuiets(int side, Square k, Bitboard pinned, MoveList& list) {
         const Bitboard two = from & RANK_2 & (empty >> 16);
         while (from) {
             const int f = popLowest(from);
-            push(list, pawnBase(f, side) | (f + 8) << 6);
-            if (two & BIT[f]) push(list, pawnBase(f, side) | (f + 16) << 6);
+            *o++ = pawnBase(f, side) | (f + 8) << 6;
+            if (two & BIT[f]) *o++ = pawnBase(f, side) | (f + 16) << 6;
         }
     } else {
         Bitboard from = movers & (empty << 8);
         const Bitboard two = from & RANK_7 & (empty << 16);
         while (from) {
             const int f = popLowest(from);
-            if (two & BIT[f]) push(list, pawnBase(f, side) | (f - 16) << 6);
-            push(list, pawnBase(f, side) | (f - 8) << 6);
+            if (two & BIT[f]) *o++ = pawnBase(f, side) | (f - 16) << 6;
+            *o++ = pawnBase(f, side) | (f - 8) << 6;
         }
     }
     if (side == WHITE) promotions();
@@ -229,22 +235,22 @@ void generateQuiets(int side, Square k, Bitboard pinned, MoveList& list) {
                 const int rs = popLowest(rooks);
                 if (rs == r0) {
                     if ((stateFlags & (CASTLE_WQ << side)) && !(pos.occupied & (BIT[r0 + 1] | BIT[r0 + 2] | BIT[r0 + 3])) &&
-                        !isAttacked(r0 + 3, side) && !isAttacked(r0 + 2, side))
-                        push(list, k | (r0 + 2) << 6 | side << 12 | KING << 13);
+                        !squareAttacked(r0 + 3, side) && !squareAttacked(r0 + 2, side))
+                        *o++ = k | (r0 + 2) << 6 | side << 12 | KING << 13;
                 } else {
                     if ((stateFlags & (CASTLE_WK << side)) && !(pos.occupied & (BIT[r0 + 5] | BIT[r0 + 6])) &&
-                        !isAttacked(r0 + 5, side) && !isAttacked(r0 + 6, side))
-                        push(list, k | (r0 + 6) << 6 | side << 12 | KING << 13);
+                        !squareAttacked(r0 + 5, side) && !squareAttacked(r0 + 6, side))
+                        *o++ = k | (r0 + 6) << 6 | side << 12 | KING << 13;
                 }
             }
         }
     }
 
-    generatePieceMoves(side, k, pinned, list, empty, own & ~pinned, 0);
-    addKingMoves(k | side << 12 | KING << 13, kingAttacks[k] & empty, list, side, 0);
+    pieceMovesTo(o, side, k, pinned, empty, own & ~pinned, 0);
+    addKingMovesTo(o, k | side << 12 | KING << 13, kingAttacks[k] & empty, side, 0);
 }
 
-void generateEvasions(Bitboard checkers, Bitboard notPinned, int side, Square k, MoveList& list) {
+inline void evasionsTo(Move*& o, Bitboard checkers, Bitboard notPinned, int side, Square k) {
     const Bitboard own = pos.colourBoard[side];
     const Bitboard enemy = pos.colourBoard[side ^ 1];
     const Bitboard p = own & notPinned;
@@ -252,8 +258,8 @@ void generateEvasions(Bitboard checkers, Bitboard notPinned, int side, Square k,
 
     // The king is lifted so that a checking slider's line also covers the squares behind it.
     pos.occupied ^= BIT[k];
-    addKingMoves(kingBase, kingAttacks[k] & enemy, list, side, 1);
-    addKingMoves(kingBase, kingAttacks[k] & ~pos.occupied, list, side, 0);
+    addKingMovesTo(o, kingBase, kingAttacks[k] & enemy, side, 1);
+    addKingMovesTo(o, kingBase, kingAttacks[k] & ~pos.occupied, side, 0);
     pos.occupied ^= BIT[k];
 
     if (checkers & (checkers - 1)) return;
@@ -267,8 +273,8 @@ void generateEvasions(Bitboard checkers, Bitboard notPinned, int side, Square k,
     while (capturers) {
         const int f = popLowest(capturers);
         const int kind = pieceOn(f);
-        if (kind == PAWN && relativeRank[side][f] == 7) addPromotions(f, side, BIT[c], list, 1, 1);
-        else push(list, f | c << 6 | side << 12 | kind << 13 | capturedCode);
+        if (kind == PAWN && relativeRank[side][f] == 7) addPromotionsTo(o, f, side, BIT[c], 1, 1);
+        else *o++ = f | c << 6 | side << 12 | kind << 13 | capturedCode;
     }
 
     const Bitboard ep = epTarget(side);
@@ -277,7 +283,7 @@ void generateEvasions(Bitboard checkers, Bitboard notPinned, int side, Square k,
         Bitboard pawns = p & pos.pieceBoard[PAWN] & pawnAttacks[side ^ 1][0][e];
         while (pawns) {
             const int f = popLowest(pawns);
-            if (epSafe(side, k, f, e)) push(list, pawnBase(f, side) | e << 6 | ENP << 19);
+            if (epSafe(side, k, f, e)) *o++ = pawnBase(f, side) | e << 6 | ENP << 19;
         }
     }
 
@@ -298,19 +304,47 @@ void generateEvasions(Bitboard checkers, Bitboard notPinned, int side, Square k,
                             p;
         while (blockers) {
             const int f = popLowest(blockers);
-            push(list, f | t << 6 | side << 12 | pieceOn(f) << 13);
+            *o++ = f | t << 6 | side << 12 | pieceOn(f) << 13;
         }
         const int u = t - fwd;
         if (u < 0 || u > 63) continue;
         if (p & pos.pieceBoard[PAWN] & BIT[u]) {
-            if (relativeRank[side][u] == 7) addPromotions(u, side, BIT[t], list, 0, 1);
-            else push(list, pawnBase(u, side) | t << 6);
+            if (relativeRank[side][u] == 7) addPromotionsTo(o, u, side, BIT[t], 0, 1);
+            else *o++ = pawnBase(u, side) | t << 6;
         } else if (relativeRank[side][t] == 4 && !(occ & BIT[u])) {
             const int u2 = u - fwd;
-            if (p & pos.pieceBoard[PAWN] & BIT[u2]) push(list, pawnBase(u2, side) | t << 6);
+            if (p & pos.pieceBoard[PAWN] & BIT[u2]) *o++ = pawnBase(u2, side) | t << 6;
         }
     }
 }
+
+} // namespace
+
+// The public generators append at the list's end through a local cursor, which the
+// compiler keeps in a register.
+#define APPEND(call)                      \
+    Move* o = list.move + list.count;     \
+    call;                                 \
+    list.count = int(o - list.move)
+
+void addMoves(Move base, Bitboard targets, MoveList& list, int fillCaptured) { APPEND(addMovesTo(o, base, targets, fillCaptured)); }
+void addPromotions(Square from, int side, Bitboard targets, MoveList& list, int fillCaptured, int withQueen) {
+    APPEND(addPromotionsTo(o, from, side, targets, fillCaptured, withQueen));
+}
+void addKingMoves(Move base, Bitboard targets, MoveList& list, int side, int fillCaptured) {
+    APPEND(addKingMovesTo(o, base, targets, side, fillCaptured));
+}
+void generatePieceMoves(int side, Square kingSq, Bitboard pinned, MoveList& list, Bitboard targets, Bitboard movers,
+                        int fillCaptured) {
+    APPEND(pieceMovesTo(o, side, kingSq, pinned, targets, movers, fillCaptured));
+}
+void generateCaptures(int side, Square k, Bitboard pinned, MoveList& list) { APPEND(capturesTo(o, side, k, pinned)); }
+void generateQuiets(int side, Square k, Bitboard pinned, MoveList& list) { APPEND(quietsTo(o, side, k, pinned)); }
+void generateEvasions(Bitboard checkers, Bitboard notPinned, int side, Square k, MoveList& list) {
+    APPEND(evasionsTo(o, checkers, notPinned, side, k));
+}
+
+#undef APPEND
 
 void generateMoves(Bitboard checkers, int side, MoveList& list, int wantCaptures, int wantQuiets) {
     list.count = 0;

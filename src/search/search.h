@@ -8,6 +8,7 @@ extern uint64_t nodes;
 extern int stopSearch;            // 0 go on, 1 stop and play, -1 stop for the main loop, <= -2 a command code
 extern uint64_t startTime;        // ms
 extern uint64_t timeBudget;       // ms, hard limit
+extern bool searchPollsInput;     // false keeps the poll to the clock (the bench)
 
 int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded);
 // Null-move reduction bucket of a margin.

@@ -53,6 +53,9 @@ TEST(Shell, Transcripts) {
         {"colour commands are unknown", {"white", "black"}, {"UNKNOWN COMMAND: white", "", "UNKNOWN COMMAND: black", ""}},
         {"illegal move goes to stderr only", {"e2e5"}, {}},
         {"a long line comes as two", {longLine + "white"}, {"UNKNOWN COMMAND: " + longLine, "UNKNOWN COMMAND: white", ""}},
+        // 253 characters fit with their line end; at 254 the line end is a line of its own (empty).
+        {"253 characters", {longLine.substr(1)}, {"UNKNOWN COMMAND: " + longLine.substr(1), ""}},
+        {"254 characters", {longLine}, {"UNKNOWN COMMAND: " + longLine}},
         {"refused setboard", {"setboard nonsense"}, {"tellusererror Illegal position"}},
     };
     for (const Case& c : cases) {
@@ -66,7 +69,7 @@ TEST(Shell, Transcripts) {
 
 TEST(Shell, IllegalMoveIsReportedOnStderrWithItsLineEnd) {
     EngineProcess e;
-    EXPECT_EQ(transcript(e, {"e2e5", "e2e4", "e2e4"}), Lines{});  // second e2e4: White's pawn is gone
+    EXPECT_EQ(transcript(e, {"force", "e2e5", "e2e4", "e2e4"}), Lines{});  // second e2e4: White's pawn is gone
     expectQuitsCleanly(e);
     EXPECT_EQ(e.stderrText(), "Illegal move: e2e5\n\nIllegal move: e2e4\n\n");
 }
@@ -99,6 +102,20 @@ std::string perftTwo(EngineProcess& e) {
     return e.readUntil("Depth: 2 ", READ_MS, &seen, true) ? seen.back() : "<none>";
 }
 
+TEST(Shell, BareFenAfterPingIsAnalysed) {
+    EngineProcess e;
+    e.send("sd 1");
+    e.send("ping 4");
+    e.send("8/8/8/8/8/8/8/K6k w - - 0 1");
+    ASSERT_TRUE(e.readUntil("pong 4", READ_MS));
+    e.send("exit");  // analysis off; the thinking output of the analysis is skipped below
+    e.send("perft");
+    Lines seen;
+    ASSERT_TRUE(e.readUntil("Depth: 1 ", READ_MS, &seen, true));
+    EXPECT_EQ(seen.back(), "Depth: 1 Nodes: 3 ");
+    expectQuitsCleanly(e);
+}
+
 TEST(Shell, GameCommandsActOnTheBoard) {
     EngineProcess e;
     EXPECT_EQ(transcript(e, {"force", "sd 2", "e2e4", "e7e5"}), Lines{});
@@ -112,6 +129,28 @@ TEST(Shell, GameCommandsActOnTheBoard) {
     EXPECT_EQ(transcript(e, {"e2e4", "new"}), Lines{});
     EXPECT_EQ(perftTwo(e), "Depth: 2 Nodes: 400 ");
     expectQuitsCleanly(e);
+}
+
+TEST(Shell, PerftStopsWhenInputIsWaiting) {
+    {
+        SCOPED_TRACE("a line sent with it");
+        EngineProcess e;
+        EXPECT_EQ(transcript(e, {"sd 30", "perft"}), Lines{});  // the ping is already waiting
+        expectQuitsCleanly(e);
+    }
+    {
+        // Whether the count starts before the close is a race; either way a closed input
+        // counts as waiting, so the count (minutes deep at depth 7) stops and the program ends.
+        SCOPED_TRACE("the interface gone");
+        EngineProcess e;
+        EXPECT_EQ(transcript(e, {"sd 30"}), Lines{});
+        e.send("perft");
+        e.closeStdin();
+        int status = -1;
+        ASSERT_TRUE(e.waitExit(status, READ_MS));
+        EXPECT_EQ(status, 0);
+        for (const std::string& line : e.readAllStdout(200)) EXPECT_LT(line, "Depth: 7");
+    }
 }
 
 TEST(Shell, EndOfInputEndsLikeQuit) {

@@ -1,0 +1,267 @@
+#include "search/search.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "eval/eval.h"
+#include "frontend/platform.h"
+#include "frontend/settings.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "movegen/see.h"
+#include "position/fen.h"
+#include "position/makemove.h"
+#include "position/tables.h"
+#include "search/input.h"
+#include "search/ordering.h"
+#include "search/tt.h"
+
+Move pv[MAX_PLY][MAX_PLY];
+int evalAtPly[1024];
+uint64_t nodes;
+int stopSearch;
+uint64_t startTime;
+uint64_t timeBudget;
+bool searchPollsInput = true;
+
+namespace {
+
+// Bounds below this are mate bounds: no pruning is based on them.
+constexpr int MATE_GATE = -15883;
+
+inline void storeEntry(HashEntry& e, uint64_t key, Move move, int score, int depth, int type) {
+    markHashUsed();
+    e.key = key;
+    e.move = move;
+    e.score = int16_t(score);
+    e.depth = int8_t(depth);
+    e.type = uint8_t(type);
+}
+
+// Takes a move back: the board from the saved block, the two state words from the undo entry.
+inline void restore(const Position& saved, int gp) {
+    uint64_t u = undoStack[gp];
+    pos = saved;
+    gameCounter = int(u & 0x1FFFF);
+    stateFlags = int((u >> 17) & 0x3FF);
+}
+
+// The child probes its slot first thing: start fetching it while this node still works.
+inline void prefetchSlot(uint64_t key) {
+#if defined(__GNUC__)
+    __builtin_prefetch(&hashSlot(key));
+#else
+    (void)key;
+#endif
+}
+
+inline void poll() {
+    if (searchPollsInput)
+        while (inputPending() && stopSearch == 0) stopSearch = readDuringSearch();
+    if (!pondering && getTime() - startTime > timeBudget) stopSearch = 1;
+}
+
+} // namespace
+
+int marginBucket(int x) {
+    static constexpr int LIMITS[8] = {4, 13, 43, 149, 519, 1809, 6311, 22027};
+    int r = 0;
+    while (r < 8 && x >= LIMITS[r]) r++;
+    return r;
+}
+
+int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded) {
+    if (ply != 0) pv[ply][ply] = 0;
+    if ((++nodes & 8191) == 0) poll();
+    if (stopSearch != 0) return alpha;
+
+    const uint64_t key = fullKey(side);
+    if (ply != 0 && isDraw(key, 1) != 0) return 0;
+
+    int d = checkers ? depth + 1 : depth;
+    if (d <= 0 || ply >= 101) return quiesce(checkers, side, ply, alpha, beta);
+
+    const bool pvNode = alpha + 1 < beta;
+    alpha = std::max(alpha, ply - MATE);
+    beta = std::min(beta, MATE - 1 - ply); // beta' from here on
+    if (alpha >= beta) return alpha;
+
+    const int gp = gamePly();
+    HashEntry& slot = hashSlot(key);
+    const bool keyMatch = slot.key == key;
+    Move hashMove = ply == 0 ? legalPvMove(side, 0) : 0;
+    if (excluded == 0 && keyMatch) {
+        if (slot.depth >= d) {
+            if (slot.type != BOUND_UPPER && slot.score >= beta) return beta;
+            if (slot.type != BOUND_LOWER && slot.score <= alpha) return alpha;
+        }
+        if (hashMove == 0) hashMove = slot.move;
+    }
+
+    int eval;
+    if (checkers) eval = ply - MATE;
+    else if (keyMatch) eval = slot.score;
+    else eval = evaluate(side);
+    evalAtPly[gp] = eval;
+
+    if (!pvNode && !checkers && beta >= MATE_GATE) {
+        if (d <= 3 && eval + 400 < beta) {
+            int v = quiesce(0, side, ply, alpha, beta);
+            if (v < beta) return v;
+        }
+        if (d <= 8 && eval - 88 * d > beta) return eval;
+    }
+
+    keyHistory[gp] = key;
+
+    const Square kingSq = pos.kingSquare[side];
+    Bitboard pinned = 0;
+    bool pinnedKnown = false;
+
+    if (beta >= MATE_GATE && !checkers && nullOk && d >= 2 && eval > alpha &&
+        (ply < 2 || (undoStack[(gp - 2) & 1023] >> 27) != 0)) {
+        pinned = pinnedPieces(kingSq, side ^ 1);
+        pinnedKnown = true;
+        if (std::popcount(pos.colourBoard[side] & ~pos.pieceBoard[PAWN] & ~pinned) >= 2) {
+            int r = marginBucket(eval - alpha);
+            int reduced = d - (d + r + 10) / 4;
+            // The null move: only the undo entry and the counters change.
+            undoStack[gp] = uint64_t(gameCounter) | uint64_t(stateFlags) << 17;
+            stateFlags &= ~63;
+            gameCounter += 1025;
+            prefetchSlot(fullKey(side ^ 1));
+            int v = -search(0, side ^ 1, reduced, ply + 1, -beta, -beta + 1, 0, 0);
+            gameCounter = int(undoStack[gp] & 0x1FFFF);
+            stateFlags = int((undoStack[gp] >> 17) & 0x3FF);
+            if (stopSearch == 0 && v >= beta) return beta;
+        }
+    }
+
+    if (d >= 4 && hashMove == 0) d--;
+
+    const int improving = (!checkers && ply >= 2 && eval >= evalAtPly[(gp - 2) & 1023]) ? 1 : 0;
+    const int lateLimit = 2 * d * (1 + improving);
+    const int exchangeLimit = -60 * d;
+    const int captureReduction = (d + 1) / (3 + improving);
+    const int quietReduction = (d + 1) / 3;
+
+    int searched = 0; // 0 nothing searched, 1 searched without raising alpha, 2 alpha raised
+    int maxHist = -1;
+    MoveList list;
+    MoveList quiets;
+    const Position saved = pos;
+    const int other = side ^ 1;
+    const Bitboard enemyPawns = pos.pieceBoard[PAWN] & pos.colourBoard[other];
+
+    for (int stage = 0; stage < 3; stage++) {
+        int count;
+        if (stage == 0) {
+            if (hashMove == 0) continue;
+            count = 1;
+        } else {
+            if (stage == 2 && checkers) break;
+            if (!pinnedKnown) {
+                pinned = pinnedPieces(kingSq, side ^ 1);
+                pinnedKnown = true;
+            }
+            list.count = 0;
+            if (stage == 2) generateQuiets(side, kingSq, pinned, list);
+            else if (checkers) generateEvasions(checkers, ~pinned, side, kingSq, list);
+            else generateCaptures(side, kingSq, pinned, list);
+            count = list.count;
+        }
+
+        for (int i = 0; i < count; i++) {
+            Move m;
+            int newDepth = d - 1;
+            if (stage == 0) {
+                m = hashMove;
+                if (m == excluded) continue;
+                if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
+                    const HashEntry& e = slot; // read again, key not compared
+                    if (e.type == BOUND_LOWER && e.depth >= d - 3) {
+                        int t = e.score - d;
+                        int v = search(checkers, side, d / 2, ply, t - 1, t, 0, hashMove);
+                        if (v < t) newDepth = d;
+                    }
+                }
+            } else {
+                m = stage == 1 ? pickCapture(list, i) : pickQuiet(list, i, ply);
+                if (m == hashMove || m == excluded) continue;
+            }
+
+            const bool quiet = moveIsQuiet(m);
+            if (quiet && !checkers && alpha >= MATE_GATE && quiets.count > lateLimit) goto loopDone;
+            if (stage != 0 && searched != 0 && alpha >= MATE_GATE && d <= 8 && staticExchange(m) < exchangeLimit)
+                continue;
+
+            makeMove(m, side);
+            prefetchSlot(fullKey(other));
+            if (quiet) quiets.move[quiets.count++] = m;
+            {
+                const Bitboard childCheckers = attackersOf(pos.kingSquare[other], other);
+
+                int r = 0;
+                if (childCheckers == 0 && !checkers && !pvNode &&
+                    !(movePiece(m) == PAWN && (passedMask[side][moveTo(m)] & enemyPawns) == 0)) {
+                    if (stage == 1) {
+                        if (d >= 2 && staticExchange(m) < 0) r = captureReduction;
+                    } else if (stage == 2 && m != killer[ply]) {
+                        int h = history[m & 0xFFFF];
+                        if (h > maxHist) {
+                            maxHist = h;
+                        } else if (d <= 5 && (h < 0 || h * h < maxHist)) {
+                            restore(saved, gp);
+                            continue;
+                        } else if (d >= 2) {
+                            r = quietReduction;
+                        }
+                    }
+                }
+
+                int v;
+                if (pvNode && searched == 0) {
+                    v = -search(childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
+                } else {
+                    v = -search(childCheckers, other, newDepth - r, ply + 1, -alpha - 1, -alpha, 1, 0);
+                    if (v > alpha && r > 0)
+                        v = -search(childCheckers, other, newDepth, ply + 1, -alpha - 1, -alpha, 1, 0);
+                    if (v > alpha && v < beta)
+                        v = -search(childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
+                }
+                restore(saved, gp);
+                if (stopSearch != 0) return alpha;
+
+                if (v <= alpha) {
+                    if (searched == 0) searched = 1;
+                    continue;
+                }
+                Move* row = pv[ply];
+                const Move* child = pv[ply + 1];
+                row[ply] = m;
+                for (int j = ply + 1; j < MAX_PLY; j++) {
+                    row[j] = child[j];
+                    if (child[j] == 0) break;
+                }
+                searched = 2;
+                if (v >= beta) {
+                    if (quiet) updateQuietCutoff(m, ply, d, quiets);
+                    if (excluded == 0) storeEntry(slot, key, m, v, d, BOUND_LOWER);
+                    return v;
+                }
+                alpha = v;
+            }
+        }
+    }
+loopDone:
+
+    int s;
+    if (searched != 0) s = alpha;
+    else if (checkers || excluded) s = ply - MATE;
+    else s = 0;
+    if (excluded == 0) {
+        if (searched == 2) storeEntry(slot, key, pv[ply][ply], s, d, BOUND_EXACT);
+        else storeEntry(slot, key, hashMove, s, d, BOUND_UPPER);
+    }
+    return s;
+}

@@ -1,0 +1,151 @@
+#include "search/think.h"
+
+#include <cstdio>
+
+#include "eval/eval.h"
+#include "frontend/book.h"
+#include "frontend/gameend.h"
+#include "frontend/movetext.h"
+#include "frontend/platform.h"
+#include "frontend/settings.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "position/fen.h"
+#include "position/makemove.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
+    int64_t movesToGo = 32;
+    if (levelMoves != 0) movesToGo = levelMoves - ((gamePly() / 2) % levelMoves) + 1;
+    if (movesToGo < 1) movesToGo = 1;
+    int64_t cap = 8 * t - 5 * movesToGo - 50;
+    if (cap < 6) cap = 5;
+    // levelIncrement is in ms: half of it is the per-move share.
+    int64_t aim = 6 * t / movesToGo + levelIncrement / 2;
+    // A negative aim would be a huge unsigned number: it falls to the cap as well.
+    if (aim < 0 || aim >= cap) aim = cap;
+    target = uint64_t(aim);
+    budget = uint64_t(cap < 5 * aim ? cap : 5 * aim);
+    if (moveTime > 0) target = budget = uint64_t(moveTime);
+}
+
+int shownScore(int score) {
+    if (score >= 15885) return (216385 - score) / 2;
+    if (score <= -15885) return -((score + 216384) / 2);
+    return score;
+}
+
+int searchIteration(uint64_t rootCheckers, int d, int lastScore) {
+    int alpha = -MATE, beta = MATE;
+    if (d >= 7) {
+        alpha = lastScore - 13;
+        beta = lastScore + 13;
+    }
+    int delta = 18;
+    for (;;) {
+        if (alpha < -1960) alpha = -MATE;
+        if (beta > 1960) beta = MATE;
+        int score = search(rootCheckers, sideToMove, d, 0, alpha, beta, 0, 0);
+        if (stopSearch != 0) return score;
+        if (alpha < score && score < beta) return score;
+        if (score >= beta) beta += delta;
+        if (score <= alpha) {
+            alpha -= delta;
+            beta = (alpha + beta) / 2;
+        }
+        delta += 2 * delta / 3;
+    }
+}
+
+int think(int t) {
+    uint64_t target, budget;
+    allocateTime(t, target, budget);
+    timeBudget = budget;
+    startTime = getTime();
+    const Bitboard rootCheckers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
+    clearOrdering();
+    stopSearch = 0;
+    nodes = qnodes = evals = 0;
+
+    // Mated or stalemated: the result line is out already; there is nothing to play.
+    {
+        MoveList legal;
+        generateLegal(sideToMove, legal);
+        if (legal.count == 0) {
+            if (analyzing) return 1;
+            pondering = 0;
+            if (ponderMove != 0) {
+                takeBack();
+                ponderMove = 0;
+                return engineSide != sideToMove ? 1 : 0;
+            }
+            return rootCheckers ? GAME_WHITE_MATED + sideToMove : GAME_STALEMATE;
+        }
+    }
+
+    bool bookPlayed = false;
+    if (pos.bookActive) {
+        Move m = bookMove(sideToMove, startTime);
+        if (m != 0) {
+            pv[0][0] = m;
+            bookPlayed = true;
+        }
+    }
+
+    if ((!bookPlayed || analyzing) && randomLevel != 0)
+        randomLevel = analyzing ? 0 : int((zobrist[startTime % 4096] & 15) % 6);
+
+    int score = 0;
+    uint32_t ms = 0;
+    if ((!bookPlayed || analyzing) && maxDepth > 0) {
+        for (int d = 1; d <= maxDepth; d++) {
+            Move prevBest = pv[0][0];
+            score = searchIteration(rootCheckers, d, score);
+            ms = uint32_t(getTime() - startTime);
+            if (!noPost && pv[0][0] != 0 && score > -MATE && (stopSearch == 0 || (stopSearch > 0 && !analyzing))) {
+                printf("%2d %5d %6lu %9llu  ", d, shownScore(score), (unsigned long)((ms + 4) / 10),
+                       (unsigned long long)(nodes + qnodes));
+                printPvLine();
+                printf("\n");
+            }
+            if (stopSearch != 0) break;
+            if (!pondering) {
+                if (d >= MATE - score) break;
+                if (ms >= target && d > 1 && (pv[0][0] == prevBest || ms > 2 * target)) break;
+            }
+        }
+        if (analyzing) return 1;
+        pondering = 0;
+        if (stopSearch <= -2) {
+            // The command acts on the real game: the predicted move goes first.
+            if (ponderMove != 0) takeBack();
+            ponderMove = 0;
+            return stopSearch;
+        }
+    } else {
+        if (analyzing) return 1;
+        pondering = 0;
+        ms = 0;
+        score = 0;
+    }
+
+    if (ponderMove != 0) {
+        takeBack();
+        ponderMove = 0;
+        return engineSide != sideToMove ? 1 : 0;
+    }
+
+    // pv[0][0] may be stale (no iteration, or a new position): never announce an illegal move.
+    Move m = legalPvMove(sideToMove, 0);
+    if (m == 0) return 1;
+    char text[8];
+    formatMove(m, text);
+    printf("move %s\n", text);
+    if (noPost != 1 && kibitzOn)
+        printf("kibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu ms: %lu knps: %llu\n", shownScore(score),
+               (unsigned long long)nodes, (unsigned long long)qnodes, (unsigned long long)evals, (unsigned long)ms,
+               (unsigned long long)((nodes + qnodes) / (uint64_t(ms) + 1)));
+    return playMove(m);
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "eval/eval.h"
+#include "frontend/gameend.h"
+#include "frontend/movetext.h"
+#include "frontend/settings.h"
+#include "movegen/attacks.h"
+#include "position/fen.h"
+#include "position/init.h"
+#include "position/makemove.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/think.h"
+#include "search/tt.h"
+
+namespace {
+
+// A fresh search state on the position of fen; the input is never polled here.
+void prepare(const char* fen) {
+    initEngineTables();
+    ASSERT_TRUE(setupPosition(fen, 1)) << fen;
+    clearOrdering();
+    std::memset(pv, 0, sizeof pv);
+    searchPollsInput = false;
+    pondering = 0;
+    randomLevel = 0;
+    stopSearch = 0;
+    nodes = qnodes = 0;
+    startTime = 0;
+    timeBudget = ~uint64_t(0) >> 1;
+}
+
+Bitboard checkersOf(int side) { return attackersOf(pos.kingSquare[side], side); }
+
+Move parsed(const char* text) {
+    char buf[16];
+    std::strncpy(buf, text, sizeof buf - 1);
+    buf[sizeof buf - 1] = 0;
+    int m = parseMove(buf, sideToMove, 0);
+    EXPECT_GT(m, 0) << text;
+    return m;
+}
+
+void play(std::initializer_list<const char*> moves) {
+    for (const char* t : moves) playMove(parsed(t));
+}
+
+struct Snapshot {
+    Position p;
+    int side, flags, counter;
+    static Snapshot take() { return {pos, sideToMove, stateFlags, gameCounter}; }
+    bool operator==(const Snapshot& o) const {
+        const Position& q = o.p;
+        bool same = p.hashKey == q.hashKey && p.materialScore == q.materialScore && p.occupied == q.occupied &&
+                    p.bookActive == q.bookActive;
+        for (int c = 0; c < 2; c++)
+            same = same && p.kingSquare[c] == q.kingSquare[c] && p.pieceWeight[c] == q.pieceWeight[c] &&
+                   p.colourBoard[c] == q.colourBoard[c];
+        for (int k = 0; k < 8; k++) same = same && p.pieceBoard[k] == q.pieceBoard[k];
+        return same && side == o.side && flags == o.flags && counter == o.counter;
+    }
+};
+
+} // namespace
+
+TEST(Search, MarginBucketThresholds) {
+    struct Case { int x, bucket; };
+    const Case cases[] = {{-500, 0}, {3, 0},     {4, 1},     {12, 1},    {13, 2},    {42, 2},
+                          {43, 3},   {148, 3},   {149, 4},   {518, 4},   {519, 5},   {1808, 5},
+                          {1809, 6}, {6310, 6},  {6311, 7},  {22026, 7}, {22027, 8}, {1 << 30, 8}};
+    for (const Case& c : cases) EXPECT_EQ(marginBucket(c.x), c.bucket) << c.x;
+}
+
+TEST(Search, MateScoresCountPliesFromTheRoot) {
+    // Deepened as the engine does; the pruning finds short mates only a few plies later.
+    struct Case { const char* fen; int score; const char* best; };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", MATE - 1, "d1d8"}, // mate in 1
+        {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", MATE - 3, nullptr},      // mate in 2
+        {"7k/R7/8/8/8/8/8/1R4K1 b - - 0 1", 2 - MATE, "h8g8"},       // mated in 1
+    };
+    for (const Case& c : cases) {
+        prepare(c.fen);
+        int score = 0;
+        for (int d = 1; d <= 12; d++) score = searchIteration(checkersOf(sideToMove), d, score);
+        EXPECT_EQ(score, c.score) << c.fen;
+        if (c.best) {
+            char text[8];
+            formatMove(pv[0][0], text);
+            EXPECT_STREQ(text, c.best) << c.fen;
+        }
+    }
+}
+
+TEST(Search, RootWithoutMovesScoresMateOrStalemate) {
+    struct Case { const char* fen; int score; };
+    const Case cases[] = {
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", -MATE}, // mated at ply 0
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},                                  // stalemate
+    };
+    for (const Case& c : cases) {
+        prepare(c.fen);
+        EXPECT_EQ(search(checkersOf(sideToMove), sideToMove, 3, 0, -MATE, MATE, 0, 0), c.score) << c.fen;
+        EXPECT_EQ(pv[0][0], 0) << c.fen;
+    }
+}
+
+TEST(Search, RepetitionScoresZeroOnlyBelowTheRoot) {
+    // Black has no queen: White is far ahead, and the knights' dance brings the start
+    // position back with White to move.
+    prepare("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    play({"g1f3", "g8f6", "f3g1", "f6g8"});
+    Snapshot before = Snapshot::take();
+    EXPECT_GT(search(0, WHITE, 3, 0, -MATE, MATE, 0, 0), 500);
+    EXPECT_TRUE(Snapshot::take() == before);
+    EXPECT_EQ(search(0, WHITE, 3, 1, -MATE, MATE, 0, 0), 0);
+    EXPECT_TRUE(Snapshot::take() == before);
+}
+
+TEST(Search, MateDistancePruningReturnsAlphaUntouched) {
+    struct Case { int ply, alpha, beta, result; };
+    const Case cases[] = {
+        {5, MATE - 1 - 5, MATE, MATE - 1 - 5}, // no mate can be shorter than one found already
+        {5, -MATE, -MATE + 4, 5 - MATE},       // nor can being mated come sooner than this ply
+    };
+    for (const Case& c : cases) {
+        prepare("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        HashEntry before = hashSlot(fullKey(WHITE));
+        EXPECT_EQ(search(0, WHITE, 6, c.ply, c.alpha, c.beta, 0, 0), c.result);
+        EXPECT_EQ(nodes, 1u);
+        HashEntry after = hashSlot(fullKey(WHITE));
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    }
+}
+
+TEST(Search, NullMoveNeedsAPieceBesidesKingAndPawns) {
+    // The window lies just under the static estimate, so a null move, when tried, cuts the
+    // node off at once and its undo entry (move 0) is the last one written at this ply.
+    struct Case { const char* fen; bool nullMove; };
+    const Case cases[] = {
+        {"4k3/pp4pp/8/8/8/8/PP4PP/4K3 w - - 0 1", false},     // king and pawns only
+        {"4k3/pp2r1pp/8/8/8/8/PP2N1PP/4K3 w - - 0 1", false}, // its only piece is pinned
+        {"4k3/pp4pp/8/8/8/8/PP1N2PP/4K3 w - - 0 1", true},    // a free knight
+    };
+    for (const Case& c : cases) {
+        prepare(c.fen);
+        int eval = evaluate(WHITE);
+        int gp = gamePly();
+        undoStack[gp] = uint64_t(1) << 40; // a marker that any move made here overwrites
+        int beta = eval - 40;
+        search(0, WHITE, 3, 1, beta - 1, beta, 1, 0);
+        bool lastWasNull = (undoStack[gp] >> 27) == 0;
+        EXPECT_EQ(lastWasNull, c.nullMove) << c.fen;
+    }
+}
+
+TEST(Search, ExcludedOnlyMoveGivesMatedScoreAndNoEntry) {
+    // White is in check with a single reply: excluding it leaves nothing to search.
+    prepare("k7/8/8/8/1n6/8/r7/K7 w - - 0 1");
+    MoveList legal;
+    generateLegal(WHITE, legal);
+    ASSERT_EQ(legal.count, 1);
+    HashEntry before = hashSlot(fullKey(WHITE));
+    EXPECT_EQ(search(checkersOf(WHITE), WHITE, 4, 3, -MATE, MATE, 0, legal.move[0]), 3 - MATE);
+    HashEntry after = hashSlot(fullKey(WHITE));
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+TEST(Search, StoppedSearchRestoresBoardAndStoresNothingForOpenNodes) {
+    prepare("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    Snapshot before = Snapshot::take();
+    timeBudget = 0;
+    startTime = 0; // long past: the first clock test, at node 8192, stops the search
+    HashEntry rootBefore{};
+    int score = 0;
+    for (int d = 1; d <= 30 && stopSearch == 0; d++) {
+        rootBefore = hashSlot(fullKey(WHITE));
+        score = searchIteration(checkersOf(WHITE), d, score);
+    }
+    EXPECT_EQ(stopSearch, 1);
+    EXPECT_GE(nodes, 8192u);
+    EXPECT_LT(nodes, 16384u);
+    EXPECT_TRUE(Snapshot::take() == before);
+    HashEntry rootAfter = hashSlot(fullKey(WHITE));
+    EXPECT_EQ(std::memcmp(&rootBefore, &rootAfter, sizeof rootBefore), 0);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// Helpers for whole-program sessions that watch the engine think: a scratch working
+// directory, the thinking-line format, and reading up to the engine's move.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "protocol/engine_process.h"
+
+// A fresh empty directory (so no book file is found there), removed with its files.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char templ[] = "/tmp/zandorth-think-XXXXXX";
+        if (mkdtemp(templ)) path_ = templ;
+    }
+    ~ScratchDir() {
+        if (path_.empty()) return;
+        if (DIR* d = opendir(path_.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    unlink((path_ + "/" + e->d_name).c_str());
+            closedir(d);
+        }
+        rmdir(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+    void write(const std::string& name, const std::string& text) const {
+        if (FILE* f = std::fopen((path_ + "/" + name).c_str(), "w")) {
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        }
+    }
+
+private:
+    std::string path_;
+};
+
+// One thinking line: "%2d %5d %6lu %9llu  " and then the moves, each followed by a blank,
+// the predicted move in parentheses first while pondering.
+struct ThinkingLine {
+    int depth = 0;
+    int score = 0;
+    unsigned long centiseconds = 0;
+    unsigned long long nodes = 0;
+    std::string predicted;
+    std::vector<std::string> moves;
+};
+
+inline bool isMoveText(const std::string& m) {
+    if (m.size() != 4 && m.size() != 5) return false;
+    for (int i = 0; i < 4; i++) {
+        char lo = i % 2 ? '1' : 'a', hi = i % 2 ? '8' : 'h';
+        if (m[i] < lo || m[i] > hi) return false;
+    }
+    return m.size() == 4 || std::strchr("nbrq", m[4]) != nullptr;
+}
+
+// True when line is a thinking line in exactly the engine's format.
+inline bool parseThinkingLine(const std::string& line, ThinkingLine& t) {
+    t = ThinkingLine{};
+    if (std::sscanf(line.c_str(), "%d %d %lu %llu", &t.depth, &t.score, &t.centiseconds, &t.nodes) != 4) return false;
+    char head[96];
+    int n = std::snprintf(head, sizeof head, "%2d %5d %6lu %9llu  ", t.depth, t.score, t.centiseconds, t.nodes);
+    if (line.compare(0, size_t(n), head) != 0) return false;
+    std::string rest = line.substr(size_t(n));
+    if (rest.empty() || rest.back() != ' ') return false;
+    size_t p = 0;
+    if (rest[0] == '(') {
+        size_t close = rest.find(") ");
+        if (close == std::string::npos) return false;
+        t.predicted = rest.substr(1, close - 1);
+        if (!isMoveText(t.predicted)) return false;
+        p = close + 2;
+    }
+    while (p < rest.size()) {
+        size_t blank = rest.find(' ', p);
+        std::string m = rest.substr(p, blank - p);
+        if (!isMoveText(m)) return false;
+        t.moves.push_back(m);
+        p = blank + 1;
+    }
+    return !t.moves.empty();
+}
+
+// Reads lines until "move X"; returns X ("" on time-out). Thinking lines go to thinking,
+// any other line to others.
+inline std::string readMove(EngineProcess& e, int timeoutMs, std::vector<ThinkingLine>* thinking = nullptr,
+                            std::vector<std::string>* others = nullptr) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string line;
+    for (;;) {
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        if (left <= 0 || !e.readLine(line, left)) return "";
+        if (line.rfind("move ", 0) == 0) return line.substr(5);
+        ThinkingLine t;
+        if (parseThinkingLine(line, t)) {
+            if (thinking) thinking->push_back(t);
+        } else if (others) {
+            others->push_back(line);
+        }
+    }
+}
+
+// Reads lines until a thinking line arrives; false on time-out.
+inline bool readThinking(EngineProcess& e, int timeoutMs, ThinkingLine& t, std::vector<std::string>* others = nullptr) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string line;
+    for (;;) {
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        if (left <= 0 || !e.readLine(line, left)) return false;
+        if (parseThinkingLine(line, t)) return true;
+        if (others) others->push_back(line);
+    }
+}
