@@ -30,13 +30,19 @@ inline int reportFd = 2;
         if (!(cond)) fail(what);   \
     } while (0)
 
-// The program's start-up less the streams and the book file: protocol output goes nowhere,
-// and standard input is empty so that a "ping" cannot block.
+// The program's start-up less the book file: protocol output goes nowhere, and standard
+// input is a pipe that stays open, so that nothing is pending and nothing ever ends it. The
+// protocol target writes its lines into it; the writer is kept here.
+inline int inputWriter = -1;
+
 inline void fuzzStartup() {
     reportFd = dup(2);
     if (reportFd < 0) reportFd = 2;
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-    if (!std::freopen("/dev/null", "r", stdin)) std::abort();
+    int fds[2];
+    if (pipe(fds) != 0 || dup2(fds[0], 0) != 0) std::abort();
+    close(fds[0]);
+    inputWriter = fds[1];
     initZobrist();
     buildTables();
 }

@@ -2,16 +2,20 @@
 // game moves for lines that are no command, as the main loop does, less the thinking.
 //
 // Input: the first byte picks the starting position (low three bits) and whether each line
-// first meets the interpreter as during a search (bit 3); the rest is the lines.
+// first meets the interpreter as during a search (bit 3); the rest is the lines, written to
+// a pipe on standard input and read back with the program's own line reader, so that a
+// "ping" takes the next line as it does in the program.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "harness.h"
 #include "frontend/commands.h"
 #include "frontend/gameend.h"
 #include "frontend/mainloop.h"
 #include "frontend/movetext.h"
+#include "frontend/platform.h"
 #include "search/search.h"
 
 namespace {
@@ -44,16 +48,14 @@ void loadTestBook() {
 // The main loop's line buffer; a global so that the sanitizer guards its bounds.
 char line[256];
 char scratch[256];
-
-// Reads like the line reader of the program: at most 254 characters, the line end kept.
-size_t nextLine(const uint8_t* data, size_t size, size_t at) {
-    size_t n = 0;
-    while (at + n < size && n < 254) {
-        line[n] = char(data[at + n]);
-        if (data[at + n++] == '\n') break;
+// Inputs are at most a few KiB: they fit the pipe, so writing never blocks.
+void feed(const void* p, size_t n) {
+    const char* c = static_cast<const char*>(p);
+    while (n) {
+        const ssize_t w = write(inputWriter, c, n);
+        if (w <= 0) std::abort();
+        c += w, n -= size_t(w);
     }
-    line[n] = 0;
-    return at + n;
 }
 
 // What the main loop does with a code.
@@ -126,23 +128,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     maxDepth = 2;
     pv[0][0] = 0;
 
+    // A closing line end and an empty line: a last "ping" then has its next line, as it has
+    // from an interface. The writer stays open, so the input never meets its end.
+    feed(data + 1, size - 1);
+    if (size < 2 || data[size - 1] != '\n') feed("\n", 1);
+    feed("\n", 1);
     uint64_t t = 0;
-    for (size_t at = 1; at < size;) {
-        at = nextLine(data, size, at);
+    bool quit = false;
+    while (inputPending()) {
+        readLine(line, int(sizeof line));
+        if (quit) continue;
         // "sd" may ask for any depth; "perft" and "divide" would then run for ever.
         if (maxDepth > 2) maxDepth = 2;
         const int side = sideToMove;
-        if (duringSearch) {
-            std::memcpy(scratch, line, sizeof line);
-            const int code = handleCommand(scratch, 0);
-            CHECK(code >= CMD_DEFER && code <= CMD_MOVE_NOW, "handleCommand code outside the table");
-            if (maxDepth > 2) maxDepth = 2;
-        }
-        const int code = handleCommand(line, 1);
+        int code = handleCommand(line, duringSearch ? 0 : 1);
         CHECK(code >= CMD_DEFER && code <= CMD_MOVE_NOW, "handleCommand code outside the table");
+        if (duringSearch && (code == CMD_NOT_COMMAND || code <= CMD_QUIT)) {
+            // The search leaves such a line to the main loop, which reads it afresh.
+            if (maxDepth > 2) maxDepth = 2;
+            code = handleCommand(line, 1);
+            CHECK(code >= CMD_DEFER && code <= CMD_MOVE_NOW, "handleCommand code outside the table");
+        }
         if (code == CMD_NOT_COMMAND) tryMoveText(side);
         checkBoard();
-        if (!act(code)) break;
+        if (!act(code)) {
+            quit = true;
+            continue;
+        }
         checkBoard();
         bookReply(t++);
         checkBoard();
