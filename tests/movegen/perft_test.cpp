@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "frontend/platform.h"
 #include "movegen/perft.h"
 #include "position/board_support.h"
 
@@ -14,12 +15,12 @@ struct PerftCase {
 };
 
 const PerftCase CASES[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {20, 400, 8902, 197281}},
-    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {48, 2039, 97862}},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {20, 400, 8902, 197281, 4865609}},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {48, 2039, 97862, 4085603}},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", {14, 191, 2812, 43238, 674624}},
     {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", {6, 264, 9467, 422333}},
-    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", {44, 1486, 62379}},
-    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", {46, 2079, 89890}},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", {44, 1486, 62379, 2103487}},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", {46, 2079, 89890, 3894594}},
     // Mirrored, Black to move: the same counts must come out for the other colour.
     {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", {6, 264, 9467, 422333}},
 };
@@ -78,4 +79,20 @@ TEST(Perft, RestoresTheGameState) {
     EXPECT_EQ(stateFlags, flags);
     EXPECT_EQ(gameCounter, counter);
     EXPECT_EQ(sideToMove, WHITE);
+}
+
+// Waiting input marks the report with '+' and cuts the count short at once.
+TEST(Perft, PendingInputMarksTheReportAndStopsDeepening) {
+    initEngineTables();
+    ASSERT_GE(stdinWriter, 0);
+    ASSERT_TRUE(setupPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0));
+    ASSERT_EQ(write(stdinWriter, "stop\n", 5), 5);
+    testing::internal::CaptureStdout();
+    perftReport(WHITE, 4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Depth: 4 Nodes: 20+\n");
+    char line[64];
+    ASSERT_TRUE(readLine(line, sizeof line));
+    testing::internal::CaptureStdout();
+    perftReport(WHITE, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Depth: 3 Nodes: 8902 \n");
 }

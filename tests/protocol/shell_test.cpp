@@ -199,6 +199,16 @@ TEST(Shell, CommandLine) {
         EXPECT_EQ(status, 1);
     }
     {
+        SCOPED_TRACE("bench with a depth runs the benchmark and ends");
+        EngineProcess e({"bench", "1"});
+        Lines out = e.readAllStdout(30000);
+        int status = -1;
+        ASSERT_TRUE(e.waitExit(status, 30000));
+        EXPECT_EQ(status, 0);
+        ASSERT_FALSE(out.empty());
+        EXPECT_NE(out.back().find(" nodes "), std::string::npos) << out.back();
+    }
+    {
         SCOPED_TRACE("-sd with a depth only runs the loop at that depth");
         EngineProcess e({"-sd", "2"});
         EXPECT_EQ(transcript(e, {"force"}), Lines{});
