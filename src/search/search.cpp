@@ -46,15 +46,6 @@ inline void restore(const Position& saved, int gp) {
     stateFlags = int((u >> 17) & 0x3FF);
 }
 
-// The child probes its slot first thing: start fetching it while this node still works.
-inline void prefetchSlot(uint64_t key) {
-#if defined(__GNUC__)
-    __builtin_prefetch(&hashSlot(key));
-#else
-    (void)key;
-#endif
-}
-
 inline void poll() {
     if (searchPollsInput)
         while (inputPending() && stopSearch == 0) stopSearch = readDuringSearch();
@@ -129,7 +120,6 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
             undoStack[gp] = uint64_t(gameCounter) | uint64_t(stateFlags) << 17;
             stateFlags &= ~63;
             gameCounter += 1025;
-            prefetchSlot(fullKey(side ^ 1));
             int v = -search(0, side ^ 1, reduced, ply + 1, -beta, -beta + 1, 0, 0);
             gameCounter = int(undoStack[gp] & 0x1FFFF);
             stateFlags = int((undoStack[gp] >> 17) & 0x3FF);
@@ -196,7 +186,6 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 continue;
 
             makeMove(m, side);
-            prefetchSlot(fullKey(other));
             if (quiet) quiets.move[quiets.count++] = m;
             {
                 const Bitboard childCheckers = attackersOf(pos.kingSquare[other], other);
