@@ -46,6 +46,13 @@ inline void restore(const Position& saved, int gp) {
     stateFlags = int((u >> 17) & 0x3FF);
 }
 
+// No exchange can lose more than the moving piece: when even that keeps the result at or
+// above the limit, the exchange need not be worked out.
+inline bool exchangeBelow(Move m, int limit) {
+    if (PIECE_VALUE[moveCaptured(m)] - PIECE_VALUE[movePiece(m)] >= limit) return false;
+    return staticExchange(m) < limit;
+}
+
 inline void poll() {
     if (searchPollsInput)
         while (inputPending() && stopSearch == 0) stopSearch = readDuringSearch();
@@ -182,7 +189,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
 
             const bool quiet = moveIsQuiet(m);
             if (quiet && !checkers && alpha >= MATE_GATE && quiets.count > lateLimit) goto loopDone;
-            if (stage != 0 && searched != 0 && alpha >= MATE_GATE && d <= 8 && staticExchange(m) < exchangeLimit)
+            if (stage != 0 && searched != 0 && alpha >= MATE_GATE && d <= 8 && exchangeBelow(m, exchangeLimit))
                 continue;
 
             makeMove(m, side);
@@ -194,7 +201,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 if (childCheckers == 0 && !checkers && !pvNode &&
                     !(movePiece(m) == PAWN && (passedMask[side][moveTo(m)] & enemyPawns) == 0)) {
                     if (stage == 1) {
-                        if (d >= 2 && staticExchange(m) < 0) r = captureReduction;
+                        if (d >= 2 && exchangeBelow(m, 0)) r = captureReduction;
                     } else if (stage == 2 && m != killer[ply]) {
                         int h = history[m & 0xFFFF];
                         if (h > maxHist) {
