@@ -134,6 +134,7 @@ void loadBookFrom(FILE* f) {
             g++;
         }
     }
+    if (g < BOOK_GAMES) bookSide[g] = 2;
     setupPosition(START_FEN, 1);
     pos.bookActive = (bookCount[0] > 0 || bookCount[1] > 0) ? 1 : 0;
     engineSide = 1;

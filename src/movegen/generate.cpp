@@ -16,6 +16,16 @@ constexpr Bitboard RANK_7 = 0x00FF000000000000ULL;
 constexpr Bitboard FILE_A = 0x0101010101010101ULL;
 constexpr Bitboard FILE_H = 0x8080808080808080ULL;
 
+// The last slot of the list being filled. A set-up position may hold far more pieces than a
+// game can, and more moves than a list holds: those beyond the last slot are dropped, which
+// keeps every write inside the list.
+Move* moveLimit;
+
+inline void put(Move*& o, Move m) {
+    *o = m;
+    o += o != moveLimit;
+}
+
 inline Bitboard rooksQueens() { return pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]; }
 inline Bitboard bishopsQueens() { return pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]; }
 
@@ -52,7 +62,7 @@ inline Move pawnBase(Square f, int side) { return f | side << 12 | PAWN << 13; }
 inline void addQueenPromotionsTo(Move*& o, Square f, int side, Bitboard targets, int fillCaptured) {
     while (targets) {
         int to = popLowest(targets);
-        *o++ = pawnBase(f, side) | to << 6 | QUEEN << 16 | (fillCaptured ? capturedOn(to) << 19 : 0);
+        put(o, pawnBase(f, side) | to << 6 | QUEEN << 16 | (fillCaptured ? capturedOn(to) << 19 : 0));
     }
 }
 
@@ -63,10 +73,10 @@ inline void addMovesTo(Move*& o, Move base, Bitboard targets, int fillCaptured) 
     if (fillCaptured) {
         while (targets) {
             int to = popLowest(targets);
-            *o++ = base | to << 6 | capturedOn(to) << 19;
+            put(o, base | to << 6 | capturedOn(to) << 19);
         }
     } else {
-        while (targets) *o++ = base | popLowest(targets) << 6;
+        while (targets) put(o, base | popLowest(targets) << 6);
     }
 }
 
@@ -74,10 +84,10 @@ inline void addPromotionsTo(Move*& o, Square from, int side, Bitboard targets, i
     while (targets) {
         int to = popLowest(targets);
         Move m = pawnBase(from, side) | to << 6 | (fillCaptured ? capturedOn(to) << 19 : 0);
-        if (withQueen) *o++ = m | QUEEN << 16;
-        *o++ = m | KNIGHT << 16;
-        *o++ = m | ROOK << 16;
-        *o++ = m | BISHOP << 16;
+        if (withQueen) put(o, m | QUEEN << 16);
+        put(o, m | KNIGHT << 16);
+        put(o, m | ROOK << 16);
+        put(o, m | BISHOP << 16);
     }
 }
 
@@ -85,7 +95,7 @@ inline void addKingMovesTo(Move*& o, Move base, Bitboard targets, int side, int 
     while (targets) {
         int to = popLowest(targets);
         if (squareAttacked(to, side)) continue;
-        *o++ = base | to << 6 | (fillCaptured ? capturedOn(to) << 19 : 0);
+        put(o, base | to << 6 | (fillCaptured ? capturedOn(to) << 19 : 0));
     }
 }
 
@@ -210,16 +220,16 @@ inline void quietsTo(Move*& o, int side, Square k, Bitboard pinned) {
         const Bitboard two = from & RANK_2 & (empty >> 16);
         while (from) {
             const int f = popLowest(from);
-            *o++ = pawnBase(f, side) | (f + 8) << 6;
-            if (two & BIT[f]) *o++ = pawnBase(f, side) | (f + 16) << 6;
+            put(o, pawnBase(f, side) | (f + 8) << 6);
+            if (two & BIT[f]) put(o, pawnBase(f, side) | (f + 16) << 6);
         }
     } else {
         Bitboard from = movers & (empty << 8);
         const Bitboard two = from & RANK_7 & (empty << 16);
         while (from) {
             const int f = popLowest(from);
-            if (two & BIT[f]) *o++ = pawnBase(f, side) | (f - 16) << 6;
-            *o++ = pawnBase(f, side) | (f - 8) << 6;
+            if (two & BIT[f]) put(o, pawnBase(f, side) | (f - 16) << 6);
+            put(o, pawnBase(f, side) | (f - 8) << 6);
         }
     }
     if (side == WHITE) promotions();
@@ -236,11 +246,11 @@ inline void quietsTo(Move*& o, int side, Square k, Bitboard pinned) {
                 if (rs == r0) {
                     if ((stateFlags & (CASTLE_WQ << side)) && !(pos.occupied & (BIT[r0 + 1] | BIT[r0 + 2] | BIT[r0 + 3])) &&
                         !squareAttacked(r0 + 3, side) && !squareAttacked(r0 + 2, side))
-                        *o++ = k | (r0 + 2) << 6 | side << 12 | KING << 13;
+                        put(o, k | (r0 + 2) << 6 | side << 12 | KING << 13);
                 } else {
                     if ((stateFlags & (CASTLE_WK << side)) && !(pos.occupied & (BIT[r0 + 5] | BIT[r0 + 6])) &&
                         !squareAttacked(r0 + 5, side) && !squareAttacked(r0 + 6, side))
-                        *o++ = k | (r0 + 6) << 6 | side << 12 | KING << 13;
+                        put(o, k | (r0 + 6) << 6 | side << 12 | KING << 13);
                 }
             }
         }
@@ -274,7 +284,7 @@ inline void evasionsTo(Move*& o, Bitboard checkers, Bitboard notPinned, int side
         const int f = popLowest(capturers);
         const int kind = pieceOn(f);
         if (kind == PAWN && relativeRank[side][f] == 7) addPromotionsTo(o, f, side, BIT[c], 1, 1);
-        else *o++ = f | c << 6 | side << 12 | kind << 13 | capturedCode;
+        else put(o, f | c << 6 | side << 12 | kind << 13 | capturedCode);
     }
 
     const Bitboard ep = epTarget(side);
@@ -283,7 +293,7 @@ inline void evasionsTo(Move*& o, Bitboard checkers, Bitboard notPinned, int side
         Bitboard pawns = p & pos.pieceBoard[PAWN] & pawnAttacks[side ^ 1][0][e];
         while (pawns) {
             const int f = popLowest(pawns);
-            if (epSafe(side, k, f, e)) *o++ = pawnBase(f, side) | e << 6 | ENP << 19;
+            if (epSafe(side, k, f, e)) put(o, pawnBase(f, side) | e << 6 | ENP << 19);
         }
     }
 
@@ -304,16 +314,16 @@ inline void evasionsTo(Move*& o, Bitboard checkers, Bitboard notPinned, int side
                             p;
         while (blockers) {
             const int f = popLowest(blockers);
-            *o++ = f | t << 6 | side << 12 | pieceOn(f) << 13;
+            put(o, f | t << 6 | side << 12 | pieceOn(f) << 13);
         }
         const int u = t - fwd;
         if (u < 0 || u > 63) continue;
         if (p & pos.pieceBoard[PAWN] & BIT[u]) {
             if (relativeRank[side][u] == 7) addPromotionsTo(o, u, side, BIT[t], 0, 1);
-            else *o++ = pawnBase(u, side) | t << 6;
+            else put(o, pawnBase(u, side) | t << 6);
         } else if (relativeRank[side][t] == 4 && !(occ & BIT[u])) {
             const int u2 = u - fwd;
-            if (p & pos.pieceBoard[PAWN] & BIT[u2]) *o++ = pawnBase(u2, side) | t << 6;
+            if (p & pos.pieceBoard[PAWN] & BIT[u2]) put(o, pawnBase(u2, side) | t << 6);
         }
     }
 }
@@ -322,9 +332,10 @@ inline void evasionsTo(Move*& o, Bitboard checkers, Bitboard notPinned, int side
 
 // The public generators append at the list's end through a local cursor, which the
 // compiler keeps in a register.
-#define APPEND(call)                      \
-    Move* o = list.move + list.count;     \
-    call;                                 \
+#define APPEND(call)                          \
+    Move* o = list.move + list.count;         \
+    moveLimit = list.move + (MAX_MOVES - 1);  \
+    call;                                     \
     list.count = int(o - list.move)
 
 void addMoves(Move base, Bitboard targets, MoveList& list, int fillCaptured) { APPEND(addMovesTo(o, base, targets, fillCaptured)); }

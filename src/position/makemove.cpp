@@ -7,7 +7,10 @@ void doMove(Move m, int side, int sign) { doMoveInline(m, side, sign); }
 void makeMove(Move m, int side) {
     undoStack[gameCounter & 1023] = uint64_t(gameCounter) | uint64_t(stateFlags) << 17 | uint64_t(uint32_t(m)) << 27;
     stateFlags &= 0x3c0;
-    gameCounter += 1025;
+    // Neither field may carry into the next: the fifty-move count stops at 127 and the ply
+    // wraps within the 1024 entries of the stacks.
+    const int fifty = fiftyCount() < 127 ? fiftyCount() + 1 : 127;
+    gameCounter = fifty << 10 | ((gameCounter + 1) & 1023);
     if (m) doMoveInline(m, side, 1);
 }
 

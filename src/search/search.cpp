@@ -46,13 +46,11 @@ inline void restore(const Position& saved, int gp) {
     stateFlags = int((u >> 17) & 0x3FF);
 }
 
-// The child probes its slot first thing: start fetching it while this node still works.
-inline void prefetchSlot(uint64_t key) {
-#if defined(__GNUC__)
-    __builtin_prefetch(&hashSlot(key));
-#else
-    (void)key;
-#endif
+// No exchange can lose more than the moving piece: when even that keeps the result at or
+// above the limit, the exchange need not be worked out.
+inline bool exchangeBelow(Move m, int limit) {
+    if (PIECE_VALUE[moveCaptured(m)] - PIECE_VALUE[movePiece(m)] >= limit) return false;
+    return staticExchange(m) < limit;
 }
 
 inline void poll() {
@@ -129,7 +127,6 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
             undoStack[gp] = uint64_t(gameCounter) | uint64_t(stateFlags) << 17;
             stateFlags &= ~63;
             gameCounter += 1025;
-            prefetchSlot(fullKey(side ^ 1));
             int v = -search(0, side ^ 1, reduced, ply + 1, -beta, -beta + 1, 0, 0);
             gameCounter = int(undoStack[gp] & 0x1FFFF);
             stateFlags = int((undoStack[gp] >> 17) & 0x3FF);
@@ -192,11 +189,10 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
 
             const bool quiet = moveIsQuiet(m);
             if (quiet && !checkers && alpha >= MATE_GATE && quiets.count > lateLimit) goto loopDone;
-            if (stage != 0 && searched != 0 && alpha >= MATE_GATE && d <= 8 && staticExchange(m) < exchangeLimit)
+            if (stage != 0 && searched != 0 && alpha >= MATE_GATE && d <= 8 && exchangeBelow(m, exchangeLimit))
                 continue;
 
             makeMove(m, side);
-            prefetchSlot(fullKey(other));
             if (quiet) quiets.move[quiets.count++] = m;
             {
                 const Bitboard childCheckers = attackersOf(pos.kingSquare[other], other);
@@ -205,7 +201,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 if (childCheckers == 0 && !checkers && !pvNode &&
                     !(movePiece(m) == PAWN && (passedMask[side][moveTo(m)] & enemyPawns) == 0)) {
                     if (stage == 1) {
-                        if (d >= 2 && staticExchange(m) < 0) r = captureReduction;
+                        if (d >= 2 && exchangeBelow(m, 0)) r = captureReduction;
                     } else if (stage == 2 && m != killer[ply]) {
                         int h = history[m & 0xFFFF];
                         if (h > maxHist) {

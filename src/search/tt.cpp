@@ -2,14 +2,23 @@
 
 #include <bit>
 #include <cstring>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "search/search.h"
 
-HashEntry hashTable[HASH_SLOTS];
+// Aligned to huge pages: one probe per node into 128 MiB is bound by address translation.
+alignas(1 << 21) HashEntry hashTable[HASH_SLOTS];
 
 namespace {
+
+#ifdef __linux__
+// Asks for huge pages before the table is first touched; without them it still works.
+const bool hugePagesAsked = madvise(hashTable, sizeof hashTable, MADV_HUGEPAGE) == 0;
+#endif
 // The table starts zeroed in static storage; clearing it untouched would only fault in
 // 128 MiB of pages for nothing.
 bool hashUsed = false;

@@ -136,3 +136,13 @@ TEST(Generate, MoveFields) {
     EXPECT_TRUE(sawEp);
     EXPECT_TRUE(sawCastle);
 }
+
+// A set-up position with more moves (263) than a list holds: the list fills up and stops there.
+TEST(Generate, OverfullListStaysInside) {
+    initEngineTables();
+    ASSERT_TRUE(setupPosition("qqqqqqqk/q6q/q6q/q6q/q6q/qq5q/PPq4q/KPqqqqqq b - - 0 1", 0));
+    MoveList list;
+    generateLegal(BLACK, list);
+    EXPECT_EQ(list.count, MAX_MOVES - 1);
+    for (int i = 0; i < list.count; ++i) EXPECT_EQ(movePiece(list.move[i]), QUEEN) << i;
+}

@@ -119,3 +119,32 @@ inline bool readThinking(EngineProcess& e, int timeoutMs, ThinkingLine& t, std::
         if (others) others->push_back(line);
     }
 }
+
+// After "move X" with pondering on: the predicted reply P from the first ponder line.
+struct PonderStart {
+    std::string engineMove;
+    std::string predicted;
+};
+
+// Plays White from the start position with "st seconds" and "hard" (with moveNow, "?"
+// cuts the engine's first search short), and waits for the ponder search to show its
+// predicted move.
+inline PonderStart startPondering(EngineProcess& e, int seconds, bool moveNow = false) {
+    PonderStart p;
+    e.send("hard");
+    e.send("st " + std::to_string(seconds));
+    e.send("go");
+    if (moveNow) {
+        ThinkingLine first;
+        if (!readThinking(e, 5000, first)) return p;
+        e.send("?");
+    }
+    p.engineMove = readMove(e, moveNow ? 5000 : seconds * 1000 + 10000);
+    ThinkingLine t;
+    while (!p.engineMove.empty() && readThinking(e, 5000, t))
+        if (!t.predicted.empty()) {
+            p.predicted = t.predicted;
+            break;
+        }
+    return p;
+}

@@ -1,0 +1,115 @@
+// Lines that arrive while the engine thinks on its own move.
+#include <gtest/gtest.h>
+
+#include "search/legality.h"
+#include "search/session.h"
+
+namespace {
+
+// The engine plays White with a minute per move and is seen searching.
+void startLongSearch(EngineProcess& e) {
+    e.send("st 60");
+    e.send("go");
+    ThinkingLine t;
+    ASSERT_TRUE(readThinking(e, 5000, t));
+}
+
+} // namespace
+
+TEST(PlayInput, PingIsAnsweredQuestionMarkMovesQuitEnds) {
+    ScratchDir dir;
+    EngineProcess e({}, dir.path());
+    ASSERT_TRUE(e.started());
+    startLongSearch(e);
+    e.send("ping 5");
+    std::vector<std::string> seen;
+    EXPECT_TRUE(e.readUntil("pong 5", 3000, &seen));
+    e.send("?");
+    std::string move = readMove(e, 3000);
+    EXPECT_TRUE(legalAfter(START, {}, move)) << move;
+
+    e.send("h7h6"); // the engine thinks again
+    ThinkingLine t;
+    ASSERT_TRUE(readThinking(e, 5000, t));
+    e.send("quit");
+    int status = -1;
+    EXPECT_TRUE(e.waitExit(status, 3000));
+    EXPECT_EQ(status, 0);
+}
+
+TEST(PlayInput, MoveLineDuringOwnSearchPlaysNowThenCountsAsTheReply) {
+    ScratchDir dir;
+    EngineProcess e({}, dir.path());
+    ASSERT_TRUE(e.started());
+    startLongSearch(e);
+    e.send("h7h6"); // early, but legal after any first move of White
+    std::string move = readMove(e, 3000);
+    EXPECT_TRUE(legalAfter(START, {}, move)) << move;
+    ThinkingLine t;
+    ASSERT_TRUE(readThinking(e, 5000, t)); // h7h6 was taken as Black's move: White thinks again
+    e.send("?");
+    std::string second = readMove(e, 3000);
+    EXPECT_TRUE(legalAfter(START, {move, "h7h6"}, second)) << second;
+    EXPECT_TRUE(e.stderrText().empty()) << e.stderrText();
+}
+
+TEST(PlayInput, ForceAndNewDuringSearchStopItWithoutAMove) {
+    struct Case { const char* command; const char* check; const char* expect; };
+    // After "force" a White move is taken silently; after "new" the engine plays Black
+    // again and answers White's move.
+    const Case cases[] = {{"force", "e2e4", nullptr}, {"new", "e2e4", "reply"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        startLongSearch(e);
+        e.send(c.command);
+        e.send("sd 2");
+        e.send(c.check);
+        e.send("ping 8");
+        std::vector<std::string> seen;
+        ASSERT_TRUE(e.readUntil("pong 8", 5000, &seen));
+        std::string reply;
+        for (const std::string& line : seen)
+            if (line.rfind("move ", 0) == 0) reply = line.substr(5);
+        if (c.expect) {
+            EXPECT_TRUE(legalAfter(START, {c.check}, reply)) << reply;
+        } else {
+            EXPECT_TRUE(reply.empty()) << reply;
+        }
+        EXPECT_TRUE(e.stderrText().empty()) << e.stderrText();
+    }
+}
+
+TEST(PlayInput, EndOfInputFinishesOwnMoveButEndsPonderingAndAnalysis) {
+    enum Mode { OWN_MOVE, PONDERING, ANALYSING };
+    for (Mode mode : {OWN_MOVE, PONDERING, ANALYSING}) {
+        SCOPED_TRACE(int(mode));
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        ThinkingLine t;
+        if (mode == OWN_MOVE) {
+            e.send("st 2");
+            e.send("go");
+            ASSERT_TRUE(readThinking(e, 5000, t));
+        } else if (mode == PONDERING) {
+            ASSERT_FALSE(startPondering(e, 1).predicted.empty());
+        } else {
+            e.send("analyze");
+            ASSERT_TRUE(readThinking(e, 5000, t));
+        }
+        e.closeStdin();
+        std::vector<ThinkingLine> thinking;
+        std::string move = readMove(e, mode == OWN_MOVE ? 8000 : 2000, &thinking);
+        EXPECT_EQ(move.empty(), mode != OWN_MOVE) << move;
+        if (mode == OWN_MOVE) { // it used its two seconds
+            ASSERT_FALSE(thinking.empty());
+            EXPECT_GE(thinking.back().centiseconds, 150u);
+        }
+        int status = -1;
+        EXPECT_TRUE(e.waitExit(status, 3000));
+        EXPECT_EQ(status, 0);
+    }
+}

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "protocol/engine_process.h"
+
+// Crowded made-up positions (many queens) give capture trees of hundreds of millions of
+// nodes below a single search node. The engine must still hear its input there: before,
+// it answered nothing, not even "quit", until the tree was done.
+TEST(RegressQuiesce, EngineStaysResponsiveInHugeCaptureTrees) {
+    const char* const FEN = "setboard 1qqqkqq1/qqqqqqqq/8/8/8/8/QQQQQQQQ/1QQQKQQ1 w - - 0 1";
+    const char* const STARTS[] = {"go", "analyze"}; // a timed game search, an endless analysis
+    for (const char* start : STARTS) {
+        char dir[] = "/tmp/zregressXXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        EngineProcess e({}, dir);
+        ASSERT_TRUE(e.started());
+        e.send("xboard");
+        e.send("protover 2");
+        e.send("force");
+        e.send(FEN);
+        e.send("st 1");
+        e.send(start);
+        e.send("ping 7");
+        EXPECT_TRUE(e.readUntil("pong 7", 30000)) << start;
+        e.send("quit");
+        int status = -1;
+        EXPECT_TRUE(e.waitExit(status, 30000)) << start;
+        EXPECT_EQ(status, 0) << start;
+        rmdir(dir);
+    }
+}

@@ -1,0 +1,167 @@
+#pragma once
+// Shared start-up and consistency checks of the fuzz targets. A broken check aborts, so
+// libFuzzer keeps the input that caused it.
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "eval/eval.h"
+#include "frontend/book.h"
+#include "frontend/settings.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/makemove.h"
+#include "position/tables.h"
+
+// The real standard error, kept before libFuzzer's -close_fd_mask hides the engine's.
+inline int reportFd = 2;
+
+[[noreturn]] inline void fail(const char* what) {
+    dprintf(reportFd, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+#define CHECK(cond, what)          \
+    do {                           \
+        if (!(cond)) fail(what);   \
+    } while (0)
+
+// The program's start-up less the book file: protocol output goes nowhere, and standard
+// input is a pipe that stays open, so that nothing is pending and nothing ever ends it. The
+// protocol target writes its lines into it; the writer is kept here.
+inline int inputWriter = -1;
+
+inline void fuzzStartup() {
+    reportFd = dup(2);
+    if (reportFd < 0) reportFd = 2;
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    int fds[2];
+    if (pipe(fds) != 0 || dup2(fds[0], 0) != 0) std::abort();
+    close(fds[0]);
+    inputWriter = fds[1];
+    initZobrist();
+    buildTables();
+}
+
+// Everything that make and unmake must give back.
+struct GameState {
+    Position p;
+    int side, flags, counter;
+};
+
+inline GameState snapshot() { return {pos, sideToMove, stateFlags, gameCounter}; }
+
+inline bool samePosition(const Position& a, const Position& b) {
+    if (a.hashKey != b.hashKey || a.materialScore != b.materialScore || a.occupied != b.occupied) return false;
+    for (int c = 0; c < 2; ++c)
+        if (a.kingSquare[c] != b.kingSquare[c] || a.pieceWeight[c] != b.pieceWeight[c] ||
+            a.colourBoard[c] != b.colourBoard[c])
+            return false;
+    for (int k = 0; k < 8; ++k)
+        if (a.pieceBoard[k] != b.pieceBoard[k]) return false;
+    return a.bookActive == b.bookActive;
+}
+
+inline bool sameState(const GameState& a, const GameState& b) {
+    return samePosition(a.p, b.p) && a.side == b.side && a.flags == b.flags && a.counter == b.counter;
+}
+
+inline const int KINDS[6] = {PAWN, KNIGHT, KING, BISHOP, ROOK, QUEEN};
+
+// The incremental fields of the board agree with the boards, and the state words fit their
+// bit fields.
+inline void checkBoard() {
+    const Position& p = pos;
+    CHECK(p.occupied == (p.colourBoard[WHITE] | p.colourBoard[BLACK]), "occupied is not the union of the colours");
+    CHECK((p.colourBoard[WHITE] & p.colourBoard[BLACK]) == 0, "a square of both colours");
+    CHECK(p.pieceBoard[NO_PIECE] == 0 && p.pieceBoard[ENP] == 0, "pieces of code 0 or ENP");
+    Bitboard all = 0;
+    for (int k : KINDS) {
+        CHECK((all & p.pieceBoard[k]) == 0, "a square holds two kinds");
+        all |= p.pieceBoard[k];
+    }
+    CHECK(all == p.occupied, "kinds and colours disagree");
+    uint64_t key = 0;
+    int weight[2] = {0, 0}, material = 0;
+    for (int c = 0; c < 2; ++c) {
+        const Bitboard kings = p.pieceBoard[KING] & p.colourBoard[c];
+        CHECK(std::popcount(kings) == 1, "a side without exactly one king");
+        CHECK(std::countr_zero(kings) == p.kingSquare[c], "kingSquare off the king");
+        for (int k : KINDS) {
+            Bitboard b = p.pieceBoard[k] & p.colourBoard[c];
+            while (b) {
+                const int s = popLowest(b);
+                key ^= zobrist[c << 9 | k << 6 | s];
+                weight[c] += PIECE_WEIGHT[k];
+                material += c == WHITE ? PIECE_VALUE[k] : -PIECE_VALUE[k];
+            }
+        }
+    }
+    CHECK(key == p.hashKey, "hashKey differs from the board");
+    CHECK(weight[WHITE] == p.pieceWeight[WHITE] && weight[BLACK] == p.pieceWeight[BLACK], "pieceWeight");
+    CHECK(material == p.materialScore, "materialScore");
+    CHECK(sideToMove == WHITE || sideToMove == BLACK, "sideToMove");
+    CHECK(stateFlags >= 0 && stateFlags < 1024, "stateFlags outside 10 bits");
+    CHECK(gameCounter >= 0 && gameCounter < (1 << 17), "gameCounter outside 17 bits");
+}
+
+inline bool inList(const MoveList& l, Move m) {
+    for (int i = 0; i < l.count; ++i)
+        if (l.move[i] == m) return true;
+    return false;
+}
+
+// One generated move, checked against the board before and after it is made.
+inline void checkMove(Move m, int side) {
+    const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
+    const int promo = movePromotion(m), cap = moveCaptured(m), opp = side ^ 1;
+    CHECK(m > 0 && (m >> 22) == 0, "move word has stray bits");
+    CHECK(moveSide(m) == side, "move of the wrong side");
+    CHECK(from != to, "move to its own square");
+    CHECK((pos.colourBoard[side] & BIT[from]) && pieceOn(from) == piece, "no such piece on the from-square");
+    CHECK((pos.colourBoard[side] & BIT[to]) == 0, "move onto an own piece");
+    if (cap == 0) {
+        CHECK((pos.occupied & BIT[to]) == 0, "quiet move onto an occupied square");
+    } else if (cap == ENP) {
+        const int capSq = (from & 56) | (to & 7);
+        CHECK(piece == PAWN && to == epSquare() && (pos.occupied & BIT[to]) == 0, "bad en-passant capture");
+        CHECK((pos.colourBoard[opp] & pos.pieceBoard[PAWN] & BIT[capSq]) != 0, "en passant takes no pawn");
+    } else {
+        CHECK(cap != KING, "king capture");
+        CHECK((pos.colourBoard[opp] & BIT[to]) && pieceOn(to) == cap, "captured piece is not there");
+    }
+    const bool lastRank = to < 8 || to >= 56;
+    if (piece == PAWN && lastRank)
+        CHECK(promo == KNIGHT || promo == BISHOP || promo == ROOK || promo == QUEEN, "pawn reaches the last rank unpromoted");
+    else
+        CHECK(promo == 0, "promotion of no pawn");
+
+    int before[2][8] = {};
+    for (int c = 0; c < 2; ++c)
+        for (int k : KINDS) before[c][k] = std::popcount(pos.pieceBoard[k] & pos.colourBoard[c]);
+    const GameState s = snapshot();
+    makeMove(m, side);
+    checkBoard();
+    CHECK(!isAttacked(pos.kingSquare[side], side), "move leaves the own king attacked");
+    if (cap) before[opp][cap == ENP ? PAWN : cap]--;
+    if (promo) before[side][PAWN]--, before[side][promo]++;
+    for (int c = 0; c < 2; ++c)
+        for (int k : KINDS)
+            CHECK(std::popcount(pos.pieceBoard[k] & pos.colourBoard[c]) == before[c][k], "piece counts after a move");
+    unmakeMove(m, side);
+    CHECK(sameState(s, snapshot()), "unmakeMove does not restore the position");
+}
+
+// All legal moves of side, each checked, the list without duplicates.
+inline void checkMoves(int side, MoveList& list) {
+    generateLegal(side, list);
+    CHECK(list.count >= 0 && list.count <= MAX_MOVES, "move count");
+    for (int i = 0; i < list.count; ++i) {
+        checkMove(list.move[i], side);
+        for (int j = 0; j < i; ++j) CHECK(list.move[i] != list.move[j], "a move generated twice");
+    }
+}

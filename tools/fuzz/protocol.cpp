@@ -1,0 +1,163 @@
+// Arbitrary bytes as protocol lines: the command interpreter, then the move parser and the
+// game moves for lines that are no command, as the main loop does, less the thinking.
+//
+// Input: the first byte picks the starting position (low three bits) and whether each line
+// first meets the interpreter as during a search (bit 3); the rest is the lines, written to
+// a pipe on standard input and read back with the program's own line reader, so that a
+// "ping" takes the next line as it does in the program.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "harness.h"
+#include "frontend/commands.h"
+#include "frontend/gameend.h"
+#include "frontend/mainloop.h"
+#include "frontend/movetext.h"
+#include "frontend/platform.h"
+#include "search/search.h"
+
+namespace {
+
+const char* const POSITIONS[8] = {
+    nullptr, // the start position with the book below
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "8/8/4k3/8/8/3K4/8/6NR w - - 125 300",  // the fifty-move count near its field's end
+    "4k2r/8/8/8/8/8/8/R3K3 b Qk - 0 512",    // the last ply the counter can hold
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", // mate in one
+    "7k/8/6Q1/8/8/8/8/K7 w - - 0 1",         // stalemate in one
+};
+
+const char BOOK[] =
+    "[Event \"a\"]\n[White \"Zandorth 5.10.5\"]\n[Black \"Other\"]\n[Result \"1-0\"]\n\n"
+    "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 1-0\n\n"
+    "[White \"Other\"]\n[Black \"Zandorth 5.10.5\"]\n[Result \"1/2-1/2\"]\n\n"
+    "1.e4 c5 2.Nf3 d6 3.d4 cxd4 4.Nxd4 Nf6 *\n\n"
+    "[White \"Zandorth\"]\n[Black \"Other\"]\n[Result \"1-0\"]\n\n"
+    "1. d4 d5 2. c4 e6 3. Nc3 Nf6 1-0\n";
+
+void loadTestBook() {
+    FILE* f = fmemopen(const_cast<char*>(BOOK), sizeof BOOK - 1, "r");
+    loadBookFrom(f);
+    if (f) std::fclose(f);
+}
+
+// The main loop's line buffer; a global so that the sanitizer guards its bounds.
+char line[256];
+char scratch[256];
+// Inputs are at most a few KiB: they fit the pipe, so writing never blocks.
+void feed(const void* p, size_t n) {
+    const char* c = static_cast<const char*>(p);
+    while (n) {
+        const ssize_t w = write(inputWriter, c, n);
+        if (w <= 0) std::abort();
+        c += w, n -= size_t(w);
+    }
+}
+
+// What the main loop does with a code.
+bool act(int code) {
+    switch (code) {
+    case CMD_UNDO:
+        if (gamePly() > 0) takeBack();
+        break;
+    case CMD_REMOVE:
+        for (int i = 0; i < 2; ++i)
+            if (gamePly() > 0) takeBack();
+        break;
+    case CMD_NEW: loadTestBook(); break;
+    case CMD_QUIT: return false;
+    case CMD_FORCE: pondering = 0, engineSide = -1; break;
+    case CMD_EXIT: pondering = 0, analyzing = 0; break;
+    case CMD_ANALYZE: pondering = 1, analyzing = 1, engineSide = -1; break;
+    default: break;
+    }
+    return true;
+}
+
+void tryMoveText(int side) {
+    MoveList list;
+    generateLegal(side, list);
+    std::memcpy(scratch, line, sizeof line);
+    const int m = parseMove(scratch, side, 0);
+    CHECK(m >= -1, "parseMove result below -1");
+    CHECK(m <= 0 || inList(list, m), "parseMove gave a move that is not legal");
+    if (list.count) {
+        // The expected-move form never generates and answers expected, 0 or -1.
+        const Move expected = list.move[unsigned(line[0]) % unsigned(list.count)];
+        std::memcpy(scratch, line, sizeof line);
+        const int e = parseMove(scratch, side, expected);
+        CHECK(e == expected || e == 0 || e == -1, "parseMove with an expected move gave another move");
+    }
+    handleMoveLine(line, side);
+}
+
+// The engine to move with a live book plays from it, as think does first.
+void bookReply(uint64_t t) {
+    if (engineSide != sideToMove || !pos.bookActive) return;
+    const Move m = bookMove(sideToMove, t);
+    if (!m) return;
+    MoveList list;
+    generateLegal(sideToMove, list);
+    CHECK(inList(list, m), "bookMove gave an illegal move");
+    playMove(m);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzStartup();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int start = data[0] & 7;
+    const bool duringSearch = data[0] & 8;
+
+    loadTestBook();
+    if (POSITIONS[start]) CHECK(setupPosition(POSITIONS[start], 1), "a fixed position refused");
+    engineSide = -1;
+    analyzing = 0;
+    pondering = 0;
+    ponderMove = 0;
+    pendingLine[0] = 0;
+    maxDepth = 2;
+    pv[0][0] = 0;
+
+    // A closing line end and an empty line: a last "ping" then has its next line, as it has
+    // from an interface. The writer stays open, so the input never meets its end.
+    feed(data + 1, size - 1);
+    if (size < 2 || data[size - 1] != '\n') feed("\n", 1);
+    feed("\n", 1);
+    uint64_t t = 0;
+    bool quit = false;
+    while (inputPending()) {
+        readLine(line, int(sizeof line));
+        if (quit) continue;
+        // "sd" may ask for any depth; "perft" and "divide" would then run for ever.
+        if (maxDepth > 2) maxDepth = 2;
+        const int side = sideToMove;
+        int code = handleCommand(line, duringSearch ? 0 : 1);
+        CHECK(code >= CMD_DEFER && code <= CMD_MOVE_NOW, "handleCommand code outside the table");
+        if (duringSearch && (code == CMD_NOT_COMMAND || code <= CMD_QUIT)) {
+            // The search leaves such a line to the main loop, which reads it afresh.
+            if (maxDepth > 2) maxDepth = 2;
+            code = handleCommand(line, 1);
+            CHECK(code >= CMD_DEFER && code <= CMD_MOVE_NOW, "handleCommand code outside the table");
+        }
+        if (code == CMD_NOT_COMMAND) tryMoveText(side);
+        checkBoard();
+        if (!act(code)) {
+            quit = true;
+            continue;
+        }
+        checkBoard();
+        bookReply(t++);
+        checkBoard();
+    }
+    return 0;
+}
