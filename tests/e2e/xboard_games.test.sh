@@ -20,8 +20,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # 8 s + 0.1 s a move keeps both games well inside two minutes; the timeout
-# bounds a hung engine or interface.
-TMPDIR=$work python3 "$src/tools/match" --engine "$engine" --games 2 --tc 8+0.1 --ponder \
+# bounds a hung engine or interface. No pondering: phalanx, pondering, now and
+# then spends ten seconds on one move and loses on time.
+TMPDIR=$work python3 "$src/tools/match" --engine "$engine" --games 2 --tc 8+0.1 \
   --timeout 240 --strict --pgn "$work/games.pgn" phalanx
 status=$?
 if [ $status -ne 0 ]; then

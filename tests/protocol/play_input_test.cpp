@@ -81,3 +81,35 @@ TEST(PlayInput, ForceAndNewDuringSearchStopItWithoutAMove) {
         EXPECT_TRUE(e.stderrText().empty()) << e.stderrText();
     }
 }
+
+TEST(PlayInput, EndOfInputFinishesOwnMoveButEndsPonderingAndAnalysis) {
+    enum Mode { OWN_MOVE, PONDERING, ANALYSING };
+    for (Mode mode : {OWN_MOVE, PONDERING, ANALYSING}) {
+        SCOPED_TRACE(int(mode));
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        ThinkingLine t;
+        if (mode == OWN_MOVE) {
+            e.send("st 2");
+            e.send("go");
+            ASSERT_TRUE(readThinking(e, 5000, t));
+        } else if (mode == PONDERING) {
+            ASSERT_FALSE(startPondering(e, 1).predicted.empty());
+        } else {
+            e.send("analyze");
+            ASSERT_TRUE(readThinking(e, 5000, t));
+        }
+        e.closeStdin();
+        std::vector<ThinkingLine> thinking;
+        std::string move = readMove(e, mode == OWN_MOVE ? 8000 : 2000, &thinking);
+        EXPECT_EQ(move.empty(), mode != OWN_MOVE) << move;
+        if (mode == OWN_MOVE) { // it used its two seconds
+            ASSERT_FALSE(thinking.empty());
+            EXPECT_GE(thinking.back().centiseconds, 150u);
+        }
+        int status = -1;
+        EXPECT_TRUE(e.waitExit(status, 3000));
+        EXPECT_EQ(status, 0);
+    }
+}

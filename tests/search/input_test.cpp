@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frontend/movetext.h"
+#include "frontend/settings.h"
+#include "position/fen.h"
+#include "position/init.h"
+#include "search/input.h"
+#include "search/search.h"
+
+TEST(Input, PonderStartsOnlyOnALegalReplyThatLeavesTheEngineAMove) {
+    // Black to move after 1. f3 e5 2. g4; the engine plays White.
+    const char* fen = "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2";
+    struct Case { const char* predicted; int side; int result; };
+    const Case cases[] = {
+        {"d7d6", BLACK, 0},  // pondering starts with the reply on the board
+        {"d8h4", BLACK, -1}, // the reply would mate the engine: nothing to ponder
+        {"e2e4", WHITE, -1}, // stale: not a move of the side to move
+    };
+    initEngineTables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.predicted);
+        ASSERT_TRUE(setupPosition(fen, 1));
+        const uint64_t key = fullKey(BLACK);
+        char text[8];
+        std::strcpy(text, c.predicted);
+        std::memset(pv, 0, sizeof pv);
+        pv[0][0] = parseMove(text, c.side, 0);
+        ASSERT_GT(pv[0][0], 0);
+        engineSide = WHITE;
+        pondering = 0;
+        ponderMove = 0;
+        EXPECT_EQ(startPonder(), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(pondering, 1);
+            char played[8];
+            formatMove(ponderMove, played);
+            EXPECT_STREQ(played, c.predicted);
+            EXPECT_EQ(sideToMove, WHITE);
+        } else {
+            EXPECT_EQ(pondering, 0);
+            EXPECT_EQ(ponderMove, 0);
+            EXPECT_EQ(sideToMove, BLACK);
+            EXPECT_EQ(fullKey(BLACK), key);
+        }
+    }
+    pondering = 0;
+    ponderMove = 0;
+    engineSide = -1;
+}
