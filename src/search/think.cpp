@@ -28,7 +28,9 @@ void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
     if (aim < 0 || aim >= cap) aim = cap;
     target = uint64_t(aim);
     budget = uint64_t(cap < 5 * aim ? cap : 5 * aim);
-    if (moveTime > 0) target = budget = uint64_t(moveTime);
+    // An interface that sets a move time still flags the engine at its clock's end
+    // (xboard sends "time 100" with "st 1"): the clock's cap holds here too.
+    if (moveTime > 0) target = budget = uint64_t(moveTime < cap ? moveTime : cap);
 }
 
 int shownScore(int score) {

@@ -10,6 +10,7 @@ TEST(Think, TimeAllocationFollowsClockLevelAndMoveTime) {
     const Case cases[] = {
         {0, 0, 0, 0, 30000, 5625, 28125},          // the start-up clock
         {0, 0, 5000, 0, 30000, 5000, 5000},        // "st 5"
+        {0, 0, 1000, 0, 100, 590, 590},            // "st 1" and "time 100": the clock's cap
         {40, 0, 0, 0, 30000, 4390, 21950},         // 41 moves to go
         {40, 0, 0, 78, 30000, 90000, 239940},      // 2 to go: the target exceeds the cap
         {40, 0, 0, 80, 30000, 4390, 21950},        // the next control starts
