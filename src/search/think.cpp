@@ -18,7 +18,7 @@
 
 void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
     int64_t movesToGo = 32;
-    if (levelMoves != 0) movesToGo = levelMoves - ((gamePly() / 2) % levelMoves) + 1;
+    if (levelMoves != 0) movesToGo = int64_t(levelMoves) - ((gamePly() / 2) % levelMoves) + 1;
     if (movesToGo < 1) movesToGo = 1;
     int64_t cap = 8 * t - 5 * movesToGo - 50;
     if (cap < 6) cap = 5;
