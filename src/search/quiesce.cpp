@@ -17,8 +17,8 @@ uint64_t qnodes;
 namespace {
 
 // The capture tree below one search node can be huge in a crowded position (many queens):
-// the clock and the input are looked at here too. Rarely, so that in every normal search
-// the search's own test, every 8192 nodes, comes first.
+// the clock and the input are looked at here too, rarely enough that in a normal search,
+// with a few capture nodes per search node, the search's own test every 8192 nodes comes first.
 void poll() {
     if (searchPollsInput)
         while (inputPending() && stopSearch == 0) stopSearch = readDuringSearch();
@@ -68,7 +68,7 @@ int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
 
         makeMove(mv, side);
         const Bitboard childCheckers = attackersOf(pos.kingSquare[side ^ 1], side ^ 1);
-        if ((++qnodes & 0xFFFFF) == 0) poll();
+        if ((++qnodes & 0xFFFF) == 0) poll();
         const int v = stopSearch != 0 ? 0 : -quiesce(childCheckers, side ^ 1, ply + 1, -beta, -alpha);
         const uint64_t undo = undoStack[(gamePly() - 1) & 1023];
         gameCounter = int(undo & 0x1FFFF);
