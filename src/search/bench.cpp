@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int DEFAULT_DEPTH = 12;
+constexpr int DEFAULT_DEPTH = 13;
 
 // Openings, middlegames, tactics and endgames; the total node count over this list at a
 // given depth is the engine's signature.

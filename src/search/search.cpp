@@ -144,6 +144,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
 
     int searched = 0; // 0 nothing searched, 1 searched without raising alpha, 2 alpha raised
     int maxHist = -1;
+    bool onlyQuiets = false;
     MoveList list;
     MoveList quiets;
     const Position saved = pos;
@@ -162,13 +163,20 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 pinnedKnown = true;
             }
             list.count = 0;
-            if (stage == 2) generateQuiets(side, kingSq, pinned, list);
-            else if (checkers) generateEvasions(checkers, ~pinned, side, kingSq, list);
+            if (stage == 2) {
+                generateQuiets(side, kingSq, pinned, list);
+                // Only a pawn on its seventh rank adds non-quiet moves (under-promotions) here.
+                const Bitboard seventh = side == WHITE ? 0x00FF000000000000ULL : 0x000000000000FF00ULL;
+                onlyQuiets = (pos.pieceBoard[PAWN] & pos.colourBoard[side] & seventh) == 0;
+            } else if (checkers) generateEvasions(checkers, ~pinned, side, kingSq, list);
             else generateCaptures(side, kingSq, pinned, list);
             count = list.count;
         }
 
         for (int i = 0; i < count; i++) {
+            // Late-move pruning would end the loop at the next quiet move: when nothing else
+            // is left, it ends here, before selecting it.
+            if (onlyQuiets && alpha >= MATE_GATE && quiets.count > lateLimit) goto loopDone;
             Move m;
             int newDepth = d - 1;
             if (stage == 0) {
