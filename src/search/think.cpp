@@ -141,7 +141,14 @@ int think(int t) {
 
     // pv[0][0] may be stale (no iteration, or a new position): never announce an illegal move.
     Move m = legalPvMove(sideToMove, 0);
-    if (m == 0) return 1;
+    if (m == 0) {
+        // No iteration gave a move (a crowded position whose first iteration outlasts the
+        // clock): any legal move beats none, which would lose on time.
+        MoveList list;
+        generateLegal(sideToMove, list);
+        if (list.count == 0) return 1;
+        m = list.move[0];
+    }
     char text[8];
     formatMove(m, text);
     printf("move %s\n", text);
