@@ -18,7 +18,7 @@
 
 void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
     int64_t movesToGo = 32;
-    if (levelMoves != 0) movesToGo = levelMoves - ((gamePly() / 2) % levelMoves) + 1;
+    if (levelMoves != 0) movesToGo = int64_t(levelMoves) - ((gamePly() / 2) % levelMoves) + 1;
     if (movesToGo < 1) movesToGo = 1;
     int64_t cap = 8 * t - 5 * movesToGo - 50;
     if (cap < 6) cap = 5;
@@ -101,7 +101,8 @@ int think(int t) {
 
     int score = 0;
     uint32_t ms = 0;
-    if ((!bookPlayed || analyzing) && maxDepth > 0) {
+    const bool searched = (!bookPlayed || analyzing) && maxDepth > 0;
+    if (searched) {
         for (int d = 1; d <= maxDepth; d++) {
             Move prevBest = pv[0][0];
             score = searchIteration(rootCheckers, d, score);
@@ -141,7 +142,16 @@ int think(int t) {
 
     // pv[0][0] may be stale (no iteration, or a new position): never announce an illegal move.
     Move m = legalPvMove(sideToMove, 0);
-    if (m == 0) return 1;
+    if (m == 0) {
+        // Without any iteration ("sd 0") there is nothing to play. When the clock stopped
+        // the first iteration (a crowded position), any legal move beats none, which would
+        // lose on time.
+        if (!searched) return 1;
+        MoveList list;
+        generateLegal(sideToMove, list);
+        if (list.count == 0) return 1;
+        m = list.move[0];
+    }
     char text[8];
     formatMove(m, text);
     printf("move %s\n", text);

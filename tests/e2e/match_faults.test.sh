@@ -8,8 +8,8 @@ command -v python3 >/dev/null 2>&1 || { echo "skipped: python3 is not installed"
 exec python3 - "$src/tools/match" <<'EOF'
 import importlib.machinery, importlib.util, sys
 loader = importlib.machinery.SourceFileLoader("match", sys.argv[1])
-spec = importlib.util.spec_from_loader("match", loader)
-match = importlib.util.module_from_spec(spec)
+module_def = importlib.util.spec_from_loader("match", loader)
+match = importlib.util.module_from_spec(module_def)
 loader.exec_module(match)
 
 def game(white, black, result, why):

@@ -5,8 +5,9 @@
 #include "protocol/engine_process.h"
 
 // Crowded made-up positions (many queens) give capture trees of hundreds of millions of
-// nodes below a single search node. The engine must still hear its input there: before,
-// it answered nothing, not even "quit", until the tree was done.
+// nodes below a single search node. The engine must still hear its input there (before,
+// it answered nothing, not even "quit", until the tree was done), and on its clock it must
+// still move when not even the first iteration finished.
 TEST(RegressQuiesce, EngineStaysResponsiveInHugeCaptureTrees) {
     const char* const FEN = "setboard 1qqqkqq1/qqqqqqqq/8/8/8/8/QQQQQQQQ/1QQQKQQ1 w - - 0 1";
     const char* const STARTS[] = {"go", "analyze"}; // a timed game search, an endless analysis
@@ -22,7 +23,11 @@ TEST(RegressQuiesce, EngineStaysResponsiveInHugeCaptureTrees) {
         e.send("st 1");
         e.send(start);
         e.send("ping 7");
+        e.send("otim 100"); // a ping takes the line after it at once, also during a search
         EXPECT_TRUE(e.readUntil("pong 7", 30000)) << start;
+        if (std::string(start) == "go") {
+            EXPECT_TRUE(e.readUntil("move ", 30000, nullptr, true)) << start;
+        }
         e.send("quit");
         int status = -1;
         EXPECT_TRUE(e.waitExit(status, 30000)) << start;

@@ -1,8 +1,10 @@
 // Arbitrary bytes as protocol lines: the command interpreter, then the move parser and the
 // game moves for lines that are no command, as the main loop does, less the thinking.
 //
-// Input: the first byte picks the starting position (low three bits) and whether each line
-// first meets the interpreter as during a search (bit 3); the rest is the lines, written to
+// Input: the first byte picks the starting position (low three bits), whether each line
+// first meets the interpreter as during a search (bit 3), and whether the engine thinks
+// when it is to move (bit 4: short searches, which read the lines that follow as input
+// while thinking); the rest is the lines, written to
 // a pipe on standard input and read back with the program's own line reader, so that a
 // "ping" takes the next line as it does in the program.
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "frontend/movetext.h"
 #include "frontend/platform.h"
 #include "search/search.h"
+#include "search/think.h"
 
 namespace {
 
@@ -106,6 +109,23 @@ void bookReply(uint64_t t) {
     playMove(m);
 }
 
+// The engine to move thinks, as the main loop lets it, on a short clock; the move it plays
+// must be legal.
+int thinkOnce() {
+    if (timeLeft > 30) timeLeft = 30;
+    moveTime = 0;
+    levelIncrement = 0;
+    MoveList list;
+    generateLegal(sideToMove, list);
+    const int ply = gamePly(), setup = setupPly;
+    const int code = think(timeLeft);
+    if (setupPly == setup && gamePly() == ((ply + 1) & 1023) && ponderMove == 0) {
+        const Move m = Move((undoStack[ply] >> 27) & 0x3fffff);
+        CHECK(inList(list, m), "think played an illegal move");
+    }
+    return code;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -117,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int start = data[0] & 7;
     const bool duringSearch = data[0] & 8;
+    const bool thinking = data[0] & 16;
 
     loadTestBook();
     if (POSITIONS[start]) CHECK(setupPosition(POSITIONS[start], 1), "a fixed position refused");
@@ -135,8 +156,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     feed("\n", 1);
     uint64_t t = 0;
     bool quit = false;
-    while (inputPending()) {
-        readLine(line, int(sizeof line));
+    int thinks = 0;
+    for (;;) {
+        // A line that a search read and left is handled before the next one, as in the program.
+        if (pendingLine[0]) {
+            std::memcpy(line, pendingLine, sizeof line);
+            pendingLine[0] = 0;
+        } else if (inputPending()) {
+            readLine(line, int(sizeof line));
+        } else {
+            break;
+        }
         if (quit) continue;
         // "sd" may ask for any depth; "perft" and "divide" would then run for ever.
         if (maxDepth > 2) maxDepth = 2;
@@ -156,7 +186,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         checkBoard();
-        bookReply(t++);
+        if (!thinking) {
+            bookReply(t++);
+        } else if (engineSide == sideToMove && !analyzing && !pondering && thinks < 3) {
+            ++thinks;
+            const int code = thinkOnce();
+            checkBoard();
+            if (!act(code)) quit = true;
+        }
         checkBoard();
     }
     return 0;
