@@ -101,7 +101,8 @@ int think(int t) {
 
     int score = 0;
     uint32_t ms = 0;
-    if ((!bookPlayed || analyzing) && maxDepth > 0) {
+    const bool searched = (!bookPlayed || analyzing) && maxDepth > 0;
+    if (searched) {
         for (int d = 1; d <= maxDepth; d++) {
             Move prevBest = pv[0][0];
             score = searchIteration(rootCheckers, d, score);
@@ -142,8 +143,10 @@ int think(int t) {
     // pv[0][0] may be stale (no iteration, or a new position): never announce an illegal move.
     Move m = legalPvMove(sideToMove, 0);
     if (m == 0) {
-        // No iteration gave a move (a crowded position whose first iteration outlasts the
-        // clock): any legal move beats none, which would lose on time.
+        // Without any iteration ("sd 0") there is nothing to play. When the clock stopped
+        // the first iteration (a crowded position), any legal move beats none, which would
+        // lose on time.
+        if (!searched) return 1;
         MoveList list;
         generateLegal(sideToMove, list);
         if (list.count == 0) return 1;

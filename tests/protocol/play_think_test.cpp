@@ -131,6 +131,18 @@ TEST(PlayThink, MatedEngineAnnouncesNoMove) {
     for (const std::string& line : seen) EXPECT_NE(line.rfind("move ", 0), 0u) << line;
 }
 
+TEST(PlayThink, NoIterationAnnouncesNoMove) {
+    // After "sd 0" nothing is searched, and the remembered line (here from a game that the
+    // engine has just left by "new") is no move to play.
+    ScratchDir dir;
+    EngineProcess e({}, dir.path());
+    ASSERT_TRUE(e.started());
+    for (const char* line : {"sd 0", "go", "ping 1"}) e.send(line);
+    std::vector<std::string> seen;
+    EXPECT_TRUE(e.readUntil("pong 1", 5000, &seen));
+    for (const std::string& line : seen) EXPECT_NE(line.rfind("move ", 0), 0u) << line;
+}
+
 TEST(PlayThink, PingDuringSearchIsAnsweredAndALaterSetboardWaitsForTheLoop) {
     ScratchDir dir;
     EngineProcess e({}, dir.path());
