@@ -64,57 +64,11 @@ inline Bitboard behind(Bitboard p, int c) {
     return p;
 }
 
-// The terms that depend on the pawns alone (and the scale).
-// Pawns. An enemy pawn ahead on the pawn's file or a neighbouring one spoils a passed
-// pawn; an own pawn beside it or diagonally behind it supports it.
-[[gnu::always_inline]] inline int pawnScore(const int c, const Scale& sc, const Bitboard ownPawns,
-                                            const Bitboard enemyPawns) {
-    const Bitboard leftHits = c == WHITE ? (ownPawns & ~FILE_A) << 7 : (ownPawns & ~FILE_A) >> 9;
-    const Bitboard rightHits = c == WHITE ? (ownPawns & ~FILE_H) << 9 : (ownPawns & ~FILE_H) >> 7;
-    const Bitboard enemyAhead = behind(enemyPawns, c);
-    const Bitboard notPassed = enemyAhead | ((enemyAhead & ~FILE_H) << 1) | ((enemyAhead & ~FILE_A) >> 1);
-    const Bitboard passed = ownPawns & ~notPassed;
-    const Bitboard beside = ((ownPawns & ~FILE_H) << 1) | ((ownPawns & ~FILE_A) >> 1);
-    const Bitboard supported = ownPawns & (beside | (c == WHITE ? beside << 8 : beside >> 8));
-    const Bitboard lone = ownPawns & ~supported;
-    int sum = 0;
-    // Advancement by rank, a passed pawn counting twice; a fixed loop without branches.
-    const uint64_t perRank = bytePopcounts(ownPawns) + bytePopcounts(passed); // at most 16 a byte
-    for (int r = 0; r < 8; r++) sum += sc.advance[c == WHITE ? r : 7 - r] * int((perRank >> (8 * r)) & 0xFF);
-    sum -= 10 * popcount(lone & enemyAhead) + 32 * popcount(lone & ~enemyAhead);
-    sum += 4 * (popcount(leftHits & ownPawns) + popcount(rightHits & ownPawns));
-    return sum;
-}
-
-// The pawn terms of both sides for the last pawn structures met. An entry holds the exact
-// pawn sets and the scale it was computed for, so a hit gives the same sums as computing.
-struct PawnEntry {
-    Bitboard white, black;
-    int64_t s; // 0 in an unused entry: no scale is 0
-    int score[2];
-};
-constexpr int PAWN_ENTRIES = 2048;
-PawnEntry pawnCache[PAWN_ENTRIES];
-
-inline const PawnEntry& pawnEntry(const Scale& sc) {
-    const Bitboard wp = pos.pieceBoard[PAWN] & pos.colourBoard[WHITE];
-    const Bitboard bp = pos.pieceBoard[PAWN] & pos.colourBoard[BLACK];
-    PawnEntry& e = pawnCache[((wp * 0x9E3779B97F4A7C15ULL) ^ (bp * 0xC2B2AE3D27D4EB4FULL)) >> 53];
-    if (e.white != wp || e.black != bp || e.s != sc.s) {
-        e.white = wp;
-        e.black = bp;
-        e.s = sc.s;
-        e.score[WHITE] = pawnScore(WHITE, sc, wp, bp);
-        e.score[BLACK] = pawnScore(BLACK, sc, bp, wp);
-    }
-    return e;
-}
-
 // The per-pawn, per-piece terms are written as set operations where that gives the same
 // sums: every pawn rule below is a property of single squares, and a pawn's two capture
 // targets lie in different shifted sets.
 // Always inlined, so that each of the two calls in evaluate() is compiled for its colour.
-[[gnu::always_inline]] inline int sideScore(const int c, const Scale& sc, const int pawnPart) {
+[[gnu::always_inline]] inline int sideScore(const int c, const Scale& sc) {
     const int them = c ^ 1;
     const Bitboard own = pos.colourBoard[c];
     const Bitboard enemy = pos.colourBoard[them];
@@ -147,9 +101,22 @@ inline const PawnEntry& pawnEntry(const Scale& sc) {
     // count(X) = |X| + |X & area|; the king-zone term adds 8 * count(X & zone), which is
     // 0 when X misses the zone.
     auto count = [area](Bitboard x) { return popcount(x) + popcount(x & area); };
-    int sum = pawnPart;
+    int sum = 0;
     int zoneHits = 0;
 
+    // Pawns. An enemy pawn ahead on the pawn's file or a neighbouring one spoils a passed
+    // pawn; an own pawn beside it or diagonally behind it supports it.
+    const Bitboard enemyAhead = behind(enemyPawns, c);
+    const Bitboard notPassed = enemyAhead | ((enemyAhead & ~FILE_H) << 1) | ((enemyAhead & ~FILE_A) >> 1);
+    const Bitboard passed = ownPawns & ~notPassed;
+    const Bitboard beside = ((ownPawns & ~FILE_H) << 1) | ((ownPawns & ~FILE_A) >> 1);
+    const Bitboard supported = ownPawns & (beside | (c == WHITE ? beside << 8 : beside >> 8));
+    const Bitboard lone = ownPawns & ~supported;
+    // Advancement by rank, a passed pawn counting twice; a fixed loop without branches.
+    const uint64_t perRank = bytePopcounts(ownPawns) + bytePopcounts(passed); // at most 16 a byte
+    for (int r = 0; r < 8; r++) sum += sc.advance[c == WHITE ? r : 7 - r] * int((perRank >> (8 * r)) & 0xFF);
+    sum -= 10 * popcount(lone & enemyAhead) + 32 * popcount(lone & ~enemyAhead);
+    sum += 4 * (popcount(leftHits & ownPawns) + popcount(rightHits & ownPawns));
     zoneHits += count(leftHits & occ & zone) + count(rightHits & occ & zone);
 
     for (Bitboard set = pos.pieceBoard[KNIGHT] & own; set;) {
@@ -199,14 +166,12 @@ inline const PawnEntry& pawnEntry(const Scale& sc) {
 
 int evaluateSide(int side) {
     const Scale& sc = scaleOf();
-    const PawnEntry& e = pawnEntry(sc);
-    return side == WHITE ? sideScore(WHITE, sc, e.score[WHITE]) : sideScore(BLACK, sc, e.score[BLACK]);
+    return side == WHITE ? sideScore(WHITE, sc) : sideScore(BLACK, sc);
 }
 
 int evaluate(int side) {
     const Scale& sc = scaleOf();
-    const PawnEntry& e = pawnEntry(sc);
-    const int white = sideScore(WHITE, sc, e.score[WHITE]) - sideScore(BLACK, sc, e.score[BLACK]);
+    const int white = sideScore(WHITE, sc) - sideScore(BLACK, sc);
     evals++;
 
     // A side ahead in material without pawns and with too little to mate gets no credit
