@@ -36,23 +36,17 @@ Move pickCapture(MoveList& list, int i) {
 Move pickQuiet(MoveList& list, int i, int ply) {
     if (i >= list.count) return 0;
     const Move k = (ply >= 0 && ply < MAX_PLY) ? killer[ply] : 0;
-    const int n = list.count;
-    int at = i;
-    // The killer goes first wherever it stands. Looking for it in a pass of its own keeps
-    // the history scan free of the test; this pass needs no early exit and vectorises.
-    int killerCount = 0;
-    if (k != 0)
-        for (int j = i; j < n; j++) killerCount += list.move[j] == k;
-    if (killerCount != 0) {
-        while (list.move[at] != k) at++;
-    } else {
-        int best = -32768;
-        for (int j = i; j < n; j++) {
-            const int h = history[list.move[j] & 0xFFFF];
-            if (h > best) { // strictly: equal scores keep list order
-                best = h;
-                at = j;
-            }
+    int best = -32768, at = i;
+    for (int j = i; j < list.count; j++) {
+        Move m = list.move[j];
+        if (m == k) {
+            at = j;
+            break;
+        }
+        int h = history[m & 0xFFFF];
+        if (h > best) {
+            best = h;
+            at = j;
         }
     }
     Move m = list.move[at];
