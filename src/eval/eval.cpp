@@ -24,27 +24,12 @@ struct Scale {
     int advance[8]; // passedBase 1 << k, times s * s / 10000, by relative rank k + 1
 };
 
-// The scale depends only on the total piece weight and the random level, which change
-// rarely between calls: the last one is kept, sparing the division and the eight products.
-inline const Scale& scaleOf() {
-    static Scale sc;
-    static int lastWeight = -1, lastRandom = 0;
-    const int w = pos.pieceWeight[WHITE] + pos.pieceWeight[BLACK];
-    if (__builtin_expect(w != lastWeight || randomLevel != lastRandom, 0)) {
-        lastWeight = w;
-        lastRandom = randomLevel;
-        sc.s = 10400 / (w + 80) + randomLevel;
-        sc.s2 = sc.s * sc.s;
-        for (int k = 0; k < 8; k++) sc.advance[k] = int((int64_t(1) << k) * sc.s2 / 10000);
-    }
+inline Scale scaleOf() {
+    Scale sc;
+    sc.s = 10400 / (pos.pieceWeight[WHITE] + pos.pieceWeight[BLACK] + 80) + randomLevel;
+    sc.s2 = sc.s * sc.s;
+    for (int k = 0; k < 8; k++) sc.advance[k] = int((int64_t(1) << k) * sc.s2 / 10000);
     return sc;
-}
-
-// Number of set bits in each byte of b, in that byte.
-inline uint64_t bytePopcounts(uint64_t b) {
-    b -= (b >> 1) & 0x5555555555555555ULL;
-    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
-    return (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
 }
 
 // Squares strictly behind the pawns of p, on their files, as seen from side c (for c =
@@ -113,8 +98,10 @@ inline Bitboard behind(Bitboard p, int c) {
     const Bitboard supported = ownPawns & (beside | (c == WHITE ? beside << 8 : beside >> 8));
     const Bitboard lone = ownPawns & ~supported;
     // Advancement by rank, a passed pawn counting twice; a fixed loop without branches.
-    const uint64_t perRank = bytePopcounts(ownPawns) + bytePopcounts(passed); // at most 16 a byte
-    for (int r = 0; r < 8; r++) sum += sc.advance[c == WHITE ? r : 7 - r] * int((perRank >> (8 * r)) & 0xFF);
+    for (int r = 0; r < 8; r++) {
+        const int n = popcount((ownPawns >> (8 * r)) & 0xFF) + popcount((passed >> (8 * r)) & 0xFF);
+        sum += sc.advance[c == WHITE ? r : 7 - r] * n;
+    }
     sum -= 10 * popcount(lone & enemyAhead) + 32 * popcount(lone & ~enemyAhead);
     sum += 4 * (popcount(leftHits & ownPawns) + popcount(rightHits & ownPawns));
     zoneHits += count(leftHits & occ & zone) + count(rightHits & occ & zone);
@@ -165,12 +152,12 @@ inline Bitboard behind(Bitboard p, int c) {
 } // namespace
 
 int evaluateSide(int side) {
-    const Scale& sc = scaleOf();
+    const Scale sc = scaleOf();
     return side == WHITE ? sideScore(WHITE, sc) : sideScore(BLACK, sc);
 }
 
 int evaluate(int side) {
-    const Scale& sc = scaleOf();
+    const Scale sc = scaleOf();
     const int white = sideScore(WHITE, sc) - sideScore(BLACK, sc);
     evals++;
 

@@ -50,13 +50,10 @@ inline bool epSafe(int side, Square k, Square f, Square ep) {
 }
 
 // pieceOn without branches, for the captured field of capture moves: ENP on an empty square.
-// The kind codes are read bit by bit: bit 0 is set for pawns, kings, bishops and queens,
-// bit 1 for knights, kings, rooks and queens, bit 2 for the sliders.
 inline int capturedOn(Square s) {
-    const Bitboard* pb = pos.pieceBoard;
-    const int k = int(((pb[PAWN] | pb[KING] | pb[BISHOP] | pb[QUEEN]) >> s) & 1) |
-                  int(((pb[KNIGHT] | pb[KING] | pb[ROOK] | pb[QUEEN]) >> s) & 1) << 1 |
-                  int(((pb[BISHOP] | pb[ROOK] | pb[QUEEN]) >> s) & 1) << 2;
+    const int k = int((pos.pieceBoard[PAWN] >> s) & 1) * PAWN | int((pos.pieceBoard[KNIGHT] >> s) & 1) * KNIGHT |
+                  int((pos.pieceBoard[KING] >> s) & 1) * KING | int((pos.pieceBoard[BISHOP] >> s) & 1) * BISHOP |
+                  int((pos.pieceBoard[ROOK] >> s) & 1) * ROOK | int((pos.pieceBoard[QUEEN] >> s) & 1) * QUEEN;
     return k ? k : ENP;
 }
 

@@ -1,27 +1,17 @@
 // Move ordering: one selection-sort step per pick, killer and history tables.
 #include "search/ordering.h"
 
-#include <array>
 #include <cstring>
 
 Move killer[MAX_PLY];
 int history[65536];
-
-namespace {
-// The capture rule's score by move bits 13-21 (piece, promotion, captured), one load a move.
-constexpr auto CAPTURE_SCORE = [] {
-    std::array<int16_t, 512> t{};
-    for (int b = 0; b < 512; b++) t[b] = int16_t(PIECE_VALUE[b >> 6] - PIECE_WEIGHT[b & 7]);
-    return t;
-}();
-} // namespace
 
 Move pickCapture(MoveList& list, int i) {
     if (i >= list.count) return 0;
     int best = -9999, at = i;
     for (int j = i; j < list.count; j++) {
         Move m = list.move[j];
-        int score = CAPTURE_SCORE[(m >> 13) & 511];
+        int score = PIECE_VALUE[moveCaptured(m)] - PIECE_WEIGHT[movePiece(m)];
         if (score > best) { // strictly: equal scores keep generator order
             best = score;
             at = j;
