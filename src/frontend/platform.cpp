@@ -46,11 +46,16 @@ bool inputEnded() { return inputEof; }
 
 uint64_t getTime() { return GetTickCount64(); }
 
+void adviseHugePages(void*, size_t) {}
+
 #else
 
 #include <cerrno>
 #include <ctime>
 #include <poll.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <unistd.h>
 
 // Our own buffer over read(0): poll() sees the descriptor, so no line may wait in a
@@ -120,6 +125,15 @@ uint64_t getTime() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
+}
+
+void adviseHugePages(void* start, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    madvise(start, bytes, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
 }
 
 #endif

@@ -1,5 +1,6 @@
 #pragma once
 // The only operating-system dependent code: input test, line reading and the clock.
+#include <cstddef>
 #include <cstdint>
 
 // Not 0 when input is waiting on standard input; never blocks, never consumes input.
@@ -12,3 +13,6 @@ bool readLine(char* buf, int size);
 bool inputEnded();
 // Monotonic milliseconds.
 uint64_t getTime();
+// Asks the system to back a large static table with huge pages; a hint, harmless where
+// it is not offered. Call it before the table is first touched.
+void adviseHugePages(void* start, size_t bytes);

@@ -2,9 +2,8 @@
 
 #include <bit>
 #include <cstring>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+
+#include "frontend/platform.h"
 
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
@@ -15,10 +14,8 @@ alignas(1 << 21) HashEntry hashTable[HASH_SLOTS];
 
 namespace {
 
-#ifdef __linux__
 // Asks for huge pages before the table is first touched; without them it still works.
-const bool hugePagesAsked = madvise(hashTable, sizeof hashTable, MADV_HUGEPAGE) == 0;
-#endif
+const bool hugePagesAsked = (adviseHugePages(hashTable, sizeof hashTable), true);
 // The table starts zeroed in static storage; clearing it untouched would only fault in
 // 128 MiB of pages for nothing.
 bool hashUsed = false;
