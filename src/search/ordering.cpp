@@ -6,6 +6,16 @@
 Move killer[MAX_PLY];
 int history[65536];
 
+namespace {
+// One selection-sort step: the chosen move comes to position i, the one there takes its slot.
+inline Move takeSelected(MoveList& list, int i, int at) {
+    Move m = list.move[at];
+    list.move[at] = list.move[i];
+    list.move[i] = m;
+    return m;
+}
+} // namespace
+
 Move pickCapture(MoveList& list, int i) {
     if (i >= list.count) return 0;
     int best = -9999, at = i;
@@ -17,10 +27,7 @@ Move pickCapture(MoveList& list, int i) {
             at = j;
         }
     }
-    Move m = list.move[at];
-    list.move[at] = list.move[i];
-    list.move[i] = m;
-    return m;
+    return takeSelected(list, i, at);
 }
 
 Move pickQuiet(MoveList& list, int i, int ply) {
@@ -39,10 +46,7 @@ Move pickQuiet(MoveList& list, int i, int ply) {
             at = j;
         }
     }
-    Move m = list.move[at];
-    list.move[at] = list.move[i];
-    list.move[i] = m;
-    return m;
+    return takeSelected(list, i, at);
 }
 
 void updateQuietCutoff(Move m, int ply, int d, const MoveList& quietsMade) {
