@@ -128,23 +128,30 @@ struct PonderStart {
 
 // Plays White from the start position with "st seconds" and "hard" (with moveNow, "?"
 // cuts the engine's first search short), and waits for the ponder search to show its
-// predicted move.
+// predicted move. A search that the clock stops in the middle of an iteration may keep
+// nothing but its root move (after a root fail-high, say): then there is no reply to
+// ponder on, which a loaded machine makes common, so the game starts again a few times.
 inline PonderStart startPondering(EngineProcess& e, int seconds, bool moveNow = false) {
     PonderStart p;
-    e.send("hard");
-    e.send("st " + std::to_string(seconds));
-    e.send("go");
-    if (moveNow) {
-        ThinkingLine first;
-        if (!readThinking(e, 5000, first)) return p;
-        e.send("?");
-    }
-    p.engineMove = readMove(e, moveNow ? 5000 : seconds * 1000 + 10000);
-    ThinkingLine t;
-    while (!p.engineMove.empty() && readThinking(e, 5000, t))
-        if (!t.predicted.empty()) {
-            p.predicted = t.predicted;
-            break;
+    for (int attempt = 0; attempt < 5 && p.predicted.empty(); attempt++) {
+        p = PonderStart{};
+        if (attempt > 0) e.send("new");
+        e.send("hard");
+        e.send("st " + std::to_string(seconds));
+        e.send("go");
+        if (moveNow) {
+            ThinkingLine first;
+            if (!readThinking(e, 5000, first)) return p;
+            e.send("?");
         }
+        p.engineMove = readMove(e, moveNow ? 5000 : seconds * 1000 + 10000);
+        if (p.engineMove.empty()) return p;
+        ThinkingLine t;
+        while (readThinking(e, 5000, t))
+            if (!t.predicted.empty()) {
+                p.predicted = t.predicted;
+                break;
+            }
+    }
     return p;
 }
