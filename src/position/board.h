@@ -64,6 +64,15 @@ extern int setupPly;               // the ply at which the current position was 
 inline int gamePly() { return gameCounter & 1023; }
 inline int fiftyCount() { return gameCounter >> 10; }
 inline int epSquare() { return stateFlags & 63; }
+// The undo entry of a move (0 for the null move) made from the current state words, and
+// the way back to those words.
+inline uint64_t undoEntry(Move m) {
+    return uint64_t(gameCounter) | uint64_t(stateFlags) << 17 | uint64_t(uint32_t(m)) << 27;
+}
+inline void restoreStateWords(uint64_t e) {
+    gameCounter = int(e & 0x1ffff);
+    stateFlags = int((e >> 17) & 0x3ff);
+}
 
 // Lowest set square, cleared from the set; 64 for an empty set.
 inline int popLowest(Bitboard& b) {

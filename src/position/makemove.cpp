@@ -5,7 +5,7 @@
 void doMove(Move m, int side, int sign) { doMoveInline(m, side, sign); }
 
 void makeMove(Move m, int side) {
-    undoStack[gameCounter & 1023] = uint64_t(gameCounter) | uint64_t(stateFlags) << 17 | uint64_t(uint32_t(m)) << 27;
+    undoStack[gameCounter & 1023] = undoEntry(m);
     stateFlags &= 0x3c0;
     // Neither field may carry into the next: the fifty-move count stops at 127 and the ply
     // wraps within the 1024 entries of the stacks.
@@ -17,8 +17,7 @@ void makeMove(Move m, int side) {
 void unmakeMove(Move m, int side) {
     uint64_t e = undoStack[((gameCounter & 1023) - 1) & 1023];
     if (m) doMoveInline(m, side, -1);
-    gameCounter = int(e & 0x1ffff);
-    stateFlags = int((e >> 17) & 0x3ff);
+    restoreStateWords(e);
 }
 
 void takeBack() {
@@ -29,8 +28,7 @@ void takeBack() {
     uint64_t e = undoStack[ply - 1];
     Move m = Move((e >> 27) & 0x3fffff);
     if (m) doMoveInline(m, sideToMove, -1);
-    gameCounter = int(e & 0x1ffff);
-    stateFlags = int((e >> 17) & 0x3ff);
+    restoreStateWords(e);
     for (int i = MAX_PLY - 1; i > 0; --i) pv[0][i] = pv[0][i - 1];
     pv[0][0] = m;
 }

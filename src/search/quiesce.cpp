@@ -2,30 +2,14 @@
 #include "search/quiesce.h"
 
 #include "eval/eval.h"
-#include "frontend/platform.h"
-#include "frontend/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/see.h"
 #include "position/makemove.h"
-#include "search/input.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
 uint64_t qnodes;
-
-namespace {
-
-// The capture tree below one search node can be huge in a crowded position (many queens):
-// the clock and the input are looked at here too, rarely enough that in a normal search,
-// with a few capture nodes per search node, the search's own test every 8192 nodes comes first.
-void poll() {
-    if (searchPollsInput)
-        while (inputPending() && stopSearch == 0) stopSearch = readDuringSearch();
-    if (!pondering && getTime() - startTime > timeBudget) stopSearch = 1;
-}
-
-} // namespace
 
 int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
     if (ply >= MAX_PLY - 1) return evaluate(side); // even in check
@@ -68,11 +52,12 @@ int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
 
         makeMove(mv, side);
         const Bitboard childCheckers = attackersOf(pos.kingSquare[side ^ 1], side ^ 1);
-        if ((++qnodes & 0xFFFF) == 0) poll();
+        // The capture tree below one search node can be huge in a crowded position (many
+        // queens): input and clock are looked at here too, rarely enough that in a normal
+        // search the search's own test every 8192 nodes comes first.
+        if ((++qnodes & 0xFFFF) == 0) pollInputAndClock();
         const int v = stopSearch != 0 ? 0 : -quiesce(childCheckers, side ^ 1, ply + 1, -beta, -alpha);
-        const uint64_t undo = undoStack[(gamePly() - 1) & 1023];
-        gameCounter = int(undo & 0x1FFFF);
-        stateFlags = int((undo >> 17) & 0x3FF);
+        restoreStateWords(undoStack[(gamePly() - 1) & 1023]);
         pos = saved;
         // A stopped search discards every score from here up.
         if (stopSearch != 0) return alpha;

@@ -40,10 +40,8 @@ inline void storeEntry(HashEntry& e, uint64_t key, Move move, int score, int dep
 
 // Takes a move back: the board from the saved block, the two state words from the undo entry.
 inline void restore(const Position& saved, int gp) {
-    uint64_t u = undoStack[gp];
     pos = saved;
-    gameCounter = int(u & 0x1FFFF);
-    stateFlags = int((u >> 17) & 0x3FF);
+    restoreStateWords(undoStack[gp]);
 }
 
 // No exchange can lose more than the moving piece: when even that keeps the result at or
@@ -53,13 +51,13 @@ inline bool exchangeBelow(Move m, int limit) {
     return staticExchange(m) < limit;
 }
 
-inline void poll() {
+} // namespace
+
+void pollInputAndClock() {
     if (searchPollsInput)
         while (inputPending() && stopSearch == 0) stopSearch = readDuringSearch();
     if (!pondering && getTime() - startTime > timeBudget) stopSearch = 1;
 }
-
-} // namespace
 
 int marginBucket(int x) {
     static constexpr int LIMITS[8] = {4, 13, 43, 149, 519, 1809, 6311, 22027};
@@ -70,7 +68,7 @@ int marginBucket(int x) {
 
 int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded) {
     if (ply != 0) pv[ply][ply] = 0;
-    if ((++nodes & 8191) == 0) poll();
+    if ((++nodes & 8191) == 0) pollInputAndClock();
     if (stopSearch != 0) return alpha;
 
     const uint64_t key = fullKey(side);
@@ -124,12 +122,11 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
             int r = marginBucket(eval - alpha);
             int reduced = d - (d + r + 10) / 4;
             // The null move: only the undo entry and the counters change.
-            undoStack[gp] = uint64_t(gameCounter) | uint64_t(stateFlags) << 17;
+            undoStack[gp] = undoEntry(0);
             stateFlags &= ~63;
             gameCounter += 1025;
             int v = -search(0, side ^ 1, reduced, ply + 1, -beta, -beta + 1, 0, 0);
-            gameCounter = int(undoStack[gp] & 0x1FFFF);
-            stateFlags = int((undoStack[gp] >> 17) & 0x3FF);
+            restoreStateWords(undoStack[gp]);
             if (stopSearch == 0 && v >= beta) return beta;
         }
     }

@@ -10,6 +10,9 @@ extern uint64_t startTime;        // ms
 extern uint64_t timeBudget;       // ms, hard limit
 extern bool searchPollsInput;     // false keeps the poll to the clock (the bench)
 
+// Handles the lines waiting on input and, unless pondering, stops the search when its
+// time budget is spent.
+void pollInputAndClock();
 int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded);
 // Null-move reduction bucket of a margin.
 int marginBucket(int x);
