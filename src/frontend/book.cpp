@@ -4,6 +4,7 @@
 
 #include "frontend/movetext.h"
 #include "frontend/settings.h"
+#include "frontend/text.h"
 #include "position/fen.h"
 #include "position/makemove.h"
 
@@ -16,18 +17,10 @@ namespace {
 constexpr int TOKEN_SIZE = 64;
 constexpr int LINE_SIZE = 255; // 254 characters and the zero
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // Reads the next blank-separated token at q into out, cutting it to 63 characters; q ends
 // past the whole token and one separator. out is empty when the line has no more tokens.
 void readToken(const char*& q, char* out) {
-    while (isBlank(*q)) q++;
-    int n = 0;
-    while (*q && !isBlank(*q)) {
-        if (n < TOKEN_SIZE - 1) out[n++] = *q;
-        q++;
-    }
-    out[n] = 0;
+    q = copyWord(q, out, TOKEN_SIZE);
     if (*q) q++;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/numbers.h"
+#include "frontend/text.h"
 #include "frontend/platform.h"
 #include "frontend/settings.h"
 #include "movegen/perft.h"
@@ -38,18 +38,13 @@ const char* argumentAt(const char* line, size_t offset) {
 
 // The base-time token of "level": the next blank-separated word, cut to fit levelBase.
 const char* readLevelBase(const char* p) {
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    if (!*p) return nullptr;
-    size_t n = 0;
-    for (; *p && *p != ' ' && !(*p >= '\t' && *p <= '\r'); ++p)
-        if (n < sizeof levelBase - 1) levelBase[n++] = *p;
-    levelBase[n] = 0;
-    return p;
+    if (!*skipBlanks(p)) return nullptr;
+    return copyWord(p, levelBase, sizeof levelBase);
 }
 
 // "%d %s <seconds>": each field is stored only when it and all before it were read.
 void readLevel(const char* p) {
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    p = skipBlanks(p);
     int moves;
     if (!parseInt(p, moves)) return;
     levelMoves = moves;

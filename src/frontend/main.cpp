@@ -2,7 +2,7 @@
 
 #include "frontend/commands.h"
 #include "frontend/mainloop.h"
-#include "frontend/numbers.h"
+#include "frontend/text.h"
 #include "frontend/settings.h"
 #include "search/bench.h"
 #include "search/think.h"

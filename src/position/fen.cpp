@@ -1,4 +1,5 @@
 #include "position/fen.h"
+#include "frontend/text.h"
 #include "position/tables.h"
 #include "movegen/attacks.h"
 #include "search/tt.h"
@@ -35,39 +36,6 @@ int pieceFromLetter(char letter, int& colour) {
     return 0;
 }
 
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-// Copies the next blank-separated field into buf (at most size - 1 characters; the rest of
-// an over-long field is dropped) and returns the text after it.
-const char* nextField(const char* p, char* buf, int size) {
-    while (*p && isBlank(*p)) ++p;
-    int n = 0;
-    while (*p && !isBlank(*p)) {
-        if (n < size - 1) buf[n++] = *p;
-        ++p;
-    }
-    buf[n] = 0;
-    return p;
-}
-
-// Leading decimal integer of a field, saturated so that it cannot overflow; def when the
-// field holds no number.
-int fieldNumber(const char* s, int def) {
-    int sign = 1;
-    if (*s == '-' || *s == '+') sign = *s++ == '-' ? -1 : 1;
-    if (*s < '0' || *s > '9') return def;
-    long v = 0;
-    while (*s >= '0' && *s <= '9') {
-        if (v < 100000) v = v * 10 + (*s - '0');
-        ++s;
-    }
-    return int(sign * v);
-}
-
-} // namespace
-
 // Input outside the FEN rules is handled so that nothing can index outside the board:
 // placements past the h-file or below the first rank are dropped, a letter that names no
 // piece (or ".") leaves its square empty, over-long fields are cut, the halfmove clock is
@@ -75,16 +43,16 @@ int fieldNumber(const char* s, int def) {
 bool setupPosition(const char* text, int clearHash) {
     char board[136], side[2], castle[5], ep[3], half[16], full[16];
     const char* p = text ? text : "";
-    p = nextField(p, board, sizeof board);
+    p = copyWord(p, board, sizeof board);
     // The side is one character; the castling field starts at the next non-blank after it.
-    while (*p && isBlank(*p)) ++p;
+    p = skipBlanks(p);
     side[0] = *p;
     side[1] = 0;
     if (*p) ++p;
-    p = nextField(p, castle, sizeof castle);
-    p = nextField(p, ep, sizeof ep);
-    p = nextField(p, half, sizeof half);
-    nextField(p, full, sizeof full);
+    p = copyWord(p, castle, sizeof castle);
+    p = copyWord(p, ep, sizeof ep);
+    p = copyWord(p, half, sizeof half);
+    copyWord(p, full, sizeof full);
 
     Position np{};
     int rank = 7, file = 0;
@@ -129,10 +97,13 @@ bool setupPosition(const char* text, int clearHash) {
     }
     if (ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8') flags |= (ep[0] - 'a') + 8 * (ep[1] - '1');
 
-    int halfmove = fieldNumber(half, 0);
+    // A field without a number keeps the default.
+    int halfmove = 0;
+    parseInt(half, halfmove);
     if (halfmove < 0) halfmove = 0;
     if (halfmove > 127) halfmove = 127;
-    int fullmove = fieldNumber(full, 1);
+    int fullmove = 1;
+    parseInt(full, fullmove);
     if (fullmove < 1) fullmove = 1;
     if (fullmove > 512) fullmove = 512;
     int ply = 2 * (fullmove - 1) + stm;

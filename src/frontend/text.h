@@ -1,12 +1,31 @@
 #pragma once
-// Reading numbers from protocol lines and arguments. Unlike sscanf's %d these never
-// overflow: digits beyond the range saturate.
+// Reading words and numbers from protocol lines, FEN text, book lines and arguments.
+// Unlike sscanf's %d the number readers never overflow: digits beyond the range saturate.
 #include <climits>
+#include <cstddef>
+
+inline bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline const char* skipBlanks(const char* p) {
+    while (isBlank(*p)) ++p;
+    return p;
+}
+
+// Copies the next blank-separated word into out, cut to size - 1 characters (the rest of
+// an over-long word is passed over), and returns the text right after the word.
+inline const char* copyWord(const char* p, char* out, size_t size) {
+    p = skipBlanks(p);
+    size_t n = 0;
+    for (; *p && !isBlank(*p); ++p)
+        if (n + 1 < size) out[n++] = *p;
+    out[n] = 0;
+    return p;
+}
 
 // Leading whitespace, an optional sign, then digits, as "%d" reads them.
 // False (value untouched) when no digit follows.
 inline bool parseInt(const char* s, int& value) {
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+    s = skipBlanks(s);
     bool negative = *s == '-';
     if (*s == '-' || *s == '+') ++s;
     if (*s < '0' || *s > '9') return false;
@@ -21,7 +40,7 @@ inline bool parseInt(const char* s, int& value) {
 // Seconds, whole or decimal ("5", "0.5", ".25"), as milliseconds; digits past the third
 // decimal are dropped. False (value untouched) when there is no digit.
 inline bool parseMillis(const char* s, int& value) {
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+    s = skipBlanks(s);
     bool negative = *s == '-';
     if (*s == '-' || *s == '+') ++s;
     const long long cap = INT_MAX / 1000;
