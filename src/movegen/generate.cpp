@@ -66,9 +66,6 @@ inline void addQueenPromotionsTo(Move*& o, Square f, int side, Bitboard targets,
     }
 }
 
-inline int pieceCodeOf(Square s) { return pieceOn(s); }
-
-
 inline void addMovesTo(Move*& o, Move base, Bitboard targets, int fillCaptured) {
     if (fillCaptured) {
         while (targets) {
@@ -127,7 +124,7 @@ inline void pieceMovesTo(Move*& o, int side, Square kingSq, Bitboard pinned, Bit
     b = pinned & (pos.pieceBoard[BISHOP] | pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]);
     while (b) {
         int f = popLowest(b);
-        int k = pieceCodeOf(f);
+        int k = pieceOn(f);
         int kl = k | lineClass(f, kingSq);
         Bitboard to;
         if ((kl & (2 | LINE_RANK)) == (2 | LINE_RANK)) to = rankAttacks(f, occ);

@@ -2,6 +2,7 @@
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "position/domove.h"
+#include "frontend/movetext.h"
 #include "frontend/platform.h"
 
 #include <cstdio>
@@ -32,17 +33,16 @@ uint64_t count(int side, int depth, int divide) {
     uint64_t sum = 0;
     for (int i = 0; i < n; ++i) {
         const Move m = list.move[i];
+        // Counting reads only the boards and the state word: the undo entry and the ply
+        // counter that a game move keeps are not needed here.
         const int gc = gameCounter, sf = stateFlags;
-        undoStack[gc & 1023] = uint64_t(gc) | uint64_t(sf) << 17 | uint64_t(uint32_t(m)) << 27;
         stateFlags &= 0x3c0;
-        gameCounter += 0x401;
         doMoveInline(m, side, 1);
         const uint64_t c = count(side ^ 1, depth, 0);
         if (divide) {
-            const int from = moveFrom(m), to = moveTo(m), promo = movePromotion(m);
-            std::printf("%c%c%c%c", 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7), '1' + (to >> 3));
-            if (promo) std::printf("%c", PIECE_LETTERS[promo] + 32);
-            std::printf(" %llu\n", (unsigned long long)c);
+            char text[8];
+            formatMove(m, text);
+            std::printf("%s %llu\n", text, (unsigned long long)c);
         }
         doMoveInline(m, side, -1);
         gameCounter = gc;
