@@ -16,6 +16,8 @@
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/tables.h"
+// samePosition, shared with the unit tests.
+#include "position/board_support.h"
 
 // The real standard error, kept before libFuzzer's -close_fd_mask hides the engine's.
 inline int reportFd = 2;
@@ -54,17 +56,6 @@ struct GameState {
 };
 
 inline GameState snapshot() { return {pos, sideToMove, stateFlags, gameCounter}; }
-
-inline bool samePosition(const Position& a, const Position& b) {
-    if (a.hashKey != b.hashKey || a.materialScore != b.materialScore || a.occupied != b.occupied) return false;
-    for (int c = 0; c < 2; ++c)
-        if (a.kingSquare[c] != b.kingSquare[c] || a.pieceWeight[c] != b.pieceWeight[c] ||
-            a.colourBoard[c] != b.colourBoard[c])
-            return false;
-    for (int k = 0; k < 8; ++k)
-        if (a.pieceBoard[k] != b.pieceBoard[k]) return false;
-    return a.bookActive == b.bookActive;
-}
 
 inline bool sameState(const GameState& a, const GameState& b) {
     return samePosition(a.p, b.p) && a.side == b.side && a.flags == b.flags && a.counter == b.counter;
