@@ -141,22 +141,18 @@ int handleAfterPing(char* line, int outsideSearch) {
 }  // namespace
 
 int handleCommand(char* line, int outsideSearch) {
-    if (begins(line, "protover", 8)) {
-        std::printf("%s\n", FEATURE_LINE);
-        return CMD_DONE;
-    }
-    while (begins(line, "ping", 4)) {
+    for (;;) {
+        if (begins(line, "protover", 8)) {
+            std::printf("%s\n", FEATURE_LINE);
+            return CMD_DONE;
+        }
+        if (!begins(line, "ping", 4)) return handleAfterPing(line, outsideSearch);
         line[1] = 'o';
         std::printf("%s", line);
         // The next line is handled at once, with the caller's outsideSearch, so that a
         // position sent right after a ping is set up rather than dropped.
         if (!readLine(line, 256)) return CMD_QUIT;
-        if (begins(line, "protover", 8)) {
-            std::printf("%s\n", FEATURE_LINE);
-            return CMD_DONE;
-        }
     }
-    return handleAfterPing(line, outsideSearch);
 }
 
 bool setupFromCommand(const char* fen) {
