@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "eval/eval.h"
-#include "frontend/settings.h"
 #include "position/tables.h"
 
 uint64_t evals;
+int randomLevel;
 
 namespace {
 

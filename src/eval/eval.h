@@ -12,6 +12,7 @@ extern uint64_t passedBase[2][64];
 extern Bitboard pawnSupport[2][64];
 extern Bitboard frontSpan[2][64];
 extern uint64_t evals; // calls of evaluate()
+extern int randomLevel; // 0..5 added to every evaluation after "random"; 0 = off
 
 // Fills the tables above; called at the end of buildTables().
 void buildEvalTables();

@@ -1,18 +1,15 @@
 #include "movegen/attacks.h"
-#include "movegen/attacks_inline.h"
 
-int isAttacked(Square square, int side) { return squareAttacked(square, side); }
-
-Bitboard attackersOf(Square square, int side) {
+Bitboard attackersOf(Square square, int defender) {
     const Bitboard occ = pos.occupied;
-    return ((pawnAttacks[side][0][square] & pos.pieceBoard[PAWN]) | (knightAttacks[square] & pos.pieceBoard[KNIGHT]) |
+    return ((pawnAttacks[defender][0][square] & pos.pieceBoard[PAWN]) | (knightAttacks[square] & pos.pieceBoard[KNIGHT]) |
             (rookAttacks(square, occ) & (pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN])) |
             (bishopAttacks(square, occ) & (pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]))) &
-           pos.colourBoard[side ^ 1];
+           pos.colourBoard[defender ^ 1];
 }
 
-Bitboard pinnedPieces(Square s, int p) {
-    const Bitboard own = pos.colourBoard[p ^ 1], enemy = pos.colourBoard[p];
+Bitboard pinnedPieces(Square s, int attacker) {
+    const Bitboard own = pos.colourBoard[attacker ^ 1], enemy = pos.colourBoard[attacker];
     const Bitboard occ = pos.occupied;
     Bitboard result = 0;
     Bitboard c = (rankXray(s, occ) | fileXray(s, occ)) & (pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]) & enemy;

@@ -1,17 +1,28 @@
 #pragma once
 // Attack, check and pin queries on the current position.
 #include "position/board.h"
+#include "position/tables.h"
 
 // Line classes, OR-able with a piece code without overlapping its three bits.
 enum { LINE_RANK = 8, LINE_FILE = 16, LINE_DIAG = 32, LINE_ANTI = 64 };
 
-// 1 when a piece of side ^ 1 (its king included) attacks square.
-int isAttacked(Square square, int side);
-// The pieces of side ^ 1, kings excluded, that attack square.
-Bitboard attackersOf(Square square, int side);
-// The pieces of side ^ 1 pinned to square by sliders of side; called as
+// 1 when a piece of defender's opponent (its king included) attacks square; inline for
+// the generators' inner loops.
+inline int isAttacked(Square square, int defender) {
+    const Bitboard enemy = pos.colourBoard[defender ^ 1];
+    const Bitboard occ = pos.occupied;
+    if (pawnAttacks[defender][0][square] & pos.pieceBoard[PAWN] & enemy) return 1;
+    if (knightAttacks[square] & pos.pieceBoard[KNIGHT] & enemy) return 1;
+    if (kingAttacks[square] & pos.pieceBoard[KING] & enemy) return 1;
+    if (rookAttacks(square, occ) & (pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]) & enemy) return 1;
+    if (bishopAttacks(square, occ) & (pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]) & enemy) return 1;
+    return 0;
+}
+// The pieces of defender's opponent, kings excluded, that attack square.
+Bitboard attackersOf(Square square, int defender);
+// The pieces of attacker's opponent pinned to square by sliders of attacker; called as
 // pinnedPieces(kingSquare[c], c ^ 1) for the pieces of c pinned to c's king.
-Bitboard pinnedPieces(Square square, int side);
+Bitboard pinnedPieces(Square square, int attacker);
 // Kind of line through two aligned squares.
 inline int lineClass(Square a, Square b) {
     if (((a ^ b) & 0x38) == 0) return LINE_RANK;

@@ -1,6 +1,5 @@
 #include "movegen/generate.h"
 #include "movegen/attacks.h"
-#include "movegen/attacks_inline.h"
 #include "position/tables.h"
 
 // The moves come out in a fixed order: origins ascending, destinations ascending per origin,
@@ -91,7 +90,7 @@ inline void addPromotionsTo(Move*& o, Square from, int side, Bitboard targets, i
 inline void addKingMovesTo(Move*& o, Move base, Bitboard targets, int side, int fillCaptured) {
     while (targets) {
         int to = popLowest(targets);
-        if (squareAttacked(to, side)) continue;
+        if (isAttacked(to, side)) continue;
         put(o, base | to << 6 | (fillCaptured ? capturedOn(to) << 19 : 0));
     }
 }
@@ -242,11 +241,11 @@ inline void quietsTo(Move*& o, int side, Square k, Bitboard pinned) {
                 const int rs = popLowest(rooks);
                 if (rs == r0) {
                     if ((stateFlags & (CASTLE_WQ << side)) && !(pos.occupied & (BIT[r0 + 1] | BIT[r0 + 2] | BIT[r0 + 3])) &&
-                        !squareAttacked(r0 + 3, side) && !squareAttacked(r0 + 2, side))
+                        !isAttacked(r0 + 3, side) && !isAttacked(r0 + 2, side))
                         put(o, k | (r0 + 2) << 6 | side << 12 | KING << 13);
                 } else {
                     if ((stateFlags & (CASTLE_WK << side)) && !(pos.occupied & (BIT[r0 + 5] | BIT[r0 + 6])) &&
-                        !squareAttacked(r0 + 5, side) && !squareAttacked(r0 + 6, side))
+                        !isAttacked(r0 + 5, side) && !isAttacked(r0 + 6, side))
                         put(o, k | (r0 + 6) << 6 | side << 12 | KING << 13);
                 }
             }

@@ -1,9 +1,9 @@
 #include "movegen/perft.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
-#include "position/domove.h"
-#include "frontend/movetext.h"
-#include "frontend/platform.h"
+#include "position/makemove.h"
+#include "position/notation.h"
+#include "system/platform.h"
 
 #include <cstdio>
 

@@ -4,6 +4,6 @@ Position pos;
 int sideToMove;
 int stateFlags;
 int gameCounter;
-uint64_t undoStack[1024];
-uint64_t keyHistory[1024];
+uint64_t undoStack[GAME_PLIES];
+uint64_t keyHistory[GAME_PLIES];
 int setupPly;

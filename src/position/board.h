@@ -57,11 +57,17 @@ extern Position pos;
 extern int sideToMove;
 extern int stateFlags;             // 10 bits, see above
 extern int gameCounter;            // bits 0-9 ply, bits 10-16 fiftyCount
-extern uint64_t undoStack[1024];   // gameCounter | stateFlags << 17 | move << 27, indexed by ply
-extern uint64_t keyHistory[1024];  // fullKey of the position at each ply of the current line
+// gameCounter: bits 0-9 the ply (GAME_PLIES entries in the ply-indexed stacks), bits 10-16
+// the fifty-move count; FIFTY_UNIT is one step of that count.
+inline constexpr int GAME_PLIES = 1024;
+inline constexpr int PLY_MASK = GAME_PLIES - 1;
+inline constexpr int FIFTY_UNIT = GAME_PLIES;
+
+extern uint64_t undoStack[GAME_PLIES];   // gameCounter | stateFlags << 17 | move << 27, indexed by ply
+extern uint64_t keyHistory[GAME_PLIES];  // fullKey of the position at each ply of the current line
 extern int setupPly;               // the ply at which the current position was set up
 
-inline int gamePly() { return gameCounter & 1023; }
+inline int gamePly() { return gameCounter & PLY_MASK; }
 inline int fiftyCount() { return gameCounter >> 10; }
 inline int epSquare() { return stateFlags & 63; }
 // The undo entry of a move (0 for the null move) made from the current state words, and

@@ -1,5 +1,5 @@
 #include "position/fen.h"
-#include "frontend/text.h"
+#include "system/text.h"
 #include "position/tables.h"
 #include "movegen/attacks.h"
 #include "search/tt.h"
@@ -118,7 +118,7 @@ bool setupPosition(const char* text, int clearHash) {
 
     sideToMove = stm;
     stateFlags = flags;
-    gameCounter = ply + 1024 * halfmove;
+    gameCounter = ply + FIFTY_UNIT * halfmove;
     if (ply > 0) std::memset(keyHistory, 0, sizeof(uint64_t) * ply);
     keyHistory[ply] = fullKey(stm);
     setupPly = ply;

@@ -1,27 +1,26 @@
 #include "position/makemove.h"
-#include "position/domove.h"
 #include "search/search.h"
 
 void doMove(Move m, int side, int sign) { doMoveInline(m, side, sign); }
 
 void makeMove(Move m, int side) {
-    undoStack[gameCounter & 1023] = undoEntry(m);
+    undoStack[gameCounter & PLY_MASK] = undoEntry(m);
     stateFlags &= 0x3c0;
     // Neither field may carry into the next: the fifty-move count stops at 127 and the ply
-    // wraps within the 1024 entries of the stacks.
+    // wraps within the GAME_PLIES entries of the stacks.
     const int fifty = fiftyCount() < 127 ? fiftyCount() + 1 : 127;
-    gameCounter = fifty << 10 | ((gameCounter + 1) & 1023);
+    gameCounter = fifty << 10 | ((gameCounter + 1) & PLY_MASK);
     if (m) doMoveInline(m, side, 1);
 }
 
 void unmakeMove(Move m, int side) {
-    uint64_t e = undoStack[((gameCounter & 1023) - 1) & 1023];
+    uint64_t e = undoStack[((gameCounter & PLY_MASK) - 1) & PLY_MASK];
     if (m) doMoveInline(m, side, -1);
     restoreStateWords(e);
 }
 
 void takeBack() {
-    int ply = gameCounter & 1023;
+    int ply = gameCounter & PLY_MASK;
     // Entries below the set-up ply belong to no move of this game.
     if (ply == 0 || ply <= setupPly) return;
     sideToMove ^= 1;

@@ -1,6 +1,8 @@
 #pragma once
 // Making and unmaking moves on the one global position.
 #include "position/board.h"
+#include "position/fen.h"
+#include "position/tables.h"
 
 // Applies m for side (sign +1) or takes it back (sign -1); the two are exact inverses
 // for the boards, kingSquare, hashKey and the material counters.
@@ -11,3 +13,68 @@ void makeMove(Move m, int side);
 void unmakeMove(Move m, int side);
 // Undoes the last game move (flips sideToMove, shifts pv row 0); nothing below setupPly.
 void takeBack();
+
+// The body of doMove, inline so that perft's inner loop does not pay for a call.
+inline uint64_t pieceKey(int side, int kind, int sq) { return zobrist[side << 9 | kind << 6 | sq]; }
+
+inline void doMoveInline(Move m, int side, int sign) {
+    const int from = m & 63, to = (m >> 6) & 63, piece = (m >> 13) & 7;
+    const int promo = (m >> 16) & 7, cap = (m >> 19) & 7, opp = side ^ 1;
+    const Bitboard fromTo = BIT[from] | BIT[to];
+
+    pos.colourBoard[side] ^= fromTo;
+    pos.pieceBoard[piece] ^= fromTo;
+    pos.hashKey ^= pieceKey(side, piece, from) ^ pieceKey(side, piece, to);
+
+    if (cap) {
+        int capSq = to, removed = cap;
+        if (cap == ENP) {
+            capSq = (from & 56) | (to & 7);
+            removed = PAWN;
+        }
+        if (cap == ROOK && ((stateFlags >> opp) & 0x140)) stateFlags &= castleMask[to];
+        pos.pieceBoard[removed] ^= BIT[capSq];
+        pos.colourBoard[opp] ^= BIT[capSq];
+        pos.hashKey ^= pieceKey(opp, removed, capSq);
+        gameCounter &= PLY_MASK;
+        int v = PIECE_VALUE[cap];
+        if (promo) v += PIECE_VALUE[promo] - 100;
+        pos.pieceWeight[side] += sign * PIECE_WEIGHT[promo];
+        pos.pieceWeight[opp] -= sign * PIECE_WEIGHT[cap];
+        pos.materialScore += side == WHITE ? sign * v : -sign * v;
+    }
+
+    if (piece == ROOK) {
+        if ((stateFlags >> side) & 0x140) stateFlags &= castleMask[from];
+    } else if (piece == KING) {
+        pos.kingSquare[side] = pos.kingSquare[side] == from ? to : from;
+        stateFlags &= ~(0x140 << side);
+        if (((from ^ to) & 3) == 2) {
+            int rf, rt;
+            if (to == 62) rf = 63, rt = 61;
+            else if (to == 6) rf = 7, rt = 5;
+            else if (to == 2) rf = 0, rt = 3;
+            else rf = 56, rt = 59;
+            const Bitboard r = BIT[rf] | BIT[rt];
+            pos.colourBoard[side] ^= r;
+            pos.pieceBoard[ROOK] ^= r;
+            pos.hashKey ^= pieceKey(side, ROOK, rf) ^ pieceKey(side, ROOK, rt);
+        }
+    } else if (piece == PAWN) {
+        if (((from ^ to) & 8) == 0) {
+            stateFlags |= from ^ 24;
+        } else if (to < 8 || to >= 56) {
+            pos.pieceBoard[PAWN] ^= BIT[to];
+            pos.pieceBoard[promo] ^= BIT[to];
+            pos.hashKey ^= pieceKey(side, PAWN, to) ^ pieceKey(side, promo, to);
+            if (!cap) {
+                pos.pieceWeight[side] += sign * PIECE_WEIGHT[promo];
+                int v = PIECE_VALUE[promo] - 100;
+                pos.materialScore += side == WHITE ? sign * v : -sign * v;
+            }
+        }
+        gameCounter &= PLY_MASK;
+    }
+
+    pos.occupied = pos.colourBoard[WHITE] | pos.colourBoard[BLACK];
+}

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "eval/eval.h"
-#include "frontend/movetext.h"
-#include "frontend/platform.h"
-#include "frontend/settings.h"
+#include "position/notation.h"
+#include "system/platform.h"
+#include "game/settings.h"
 #include "movegen/attacks.h"
 #include "position/fen.h"
 #include "search/ordering.h"

@@ -57,7 +57,7 @@ int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
         // search the search's own test every 8192 nodes comes first.
         if ((++qnodes & 0xFFFF) == 0) pollInputAndClock();
         const int v = stopSearch != 0 ? 0 : -quiesce(childCheckers, side ^ 1, ply + 1, -beta, -alpha);
-        restoreStateWords(undoStack[(gamePly() - 1) & 1023]);
+        restoreStateWords(undoStack[(gamePly() - 1) & PLY_MASK]);
         pos = saved;
         // A stopped search discards every score from here up.
         if (stopSearch != 0) return alpha;

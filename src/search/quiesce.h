@@ -1,8 +1,8 @@
 #pragma once
 // Quiescence search.
 #include "position/board.h"
+#include "search/score.h"
 
-inline constexpr int MATE = 16384;
 extern uint64_t qnodes;
 
 // Captures (all evasions in check) until the position is quiet; fail-hard at beta.

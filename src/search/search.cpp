@@ -4,30 +4,34 @@
 #include <bit>
 
 #include "eval/eval.h"
-#include "frontend/platform.h"
-#include "frontend/settings.h"
+#include "system/platform.h"
+#include "game/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/see.h"
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/tables.h"
-#include "search/input.h"
 #include "search/ordering.h"
+#include "search/draw.h"
 #include "search/tt.h"
 
 Move pv[MAX_PLY][MAX_PLY];
-int evalAtPly[1024];
+int evalAtPly[GAME_PLIES];
 uint64_t nodes;
 int stopSearch;
 uint64_t startTime;
 uint64_t timeBudget;
 bool searchPollsInput = true;
+SearchInputHandler searchInputHandler = nullptr;
 
 namespace {
 
-// Bounds below this are mate bounds: no pruning is based on them.
-constexpr int MATE_GATE = -15883;
+// Pruning margins, in centipawns: razoring below beta at depth 3 and less, the static
+// cut-off above beta per ply of depth, and the exchange loss that prunes a move per ply.
+constexpr int RAZOR_MARGIN = 400;
+constexpr int FUTILITY_MARGIN_PER_PLY = 88;
+constexpr int EXCHANGE_LOSS_PER_PLY = 60;
 
 inline void storeEntry(HashEntry& e, uint64_t key, Move move, int score, int depth, int type) {
     markHashUsed();
@@ -54,8 +58,8 @@ inline bool exchangeBelow(Move m, int limit) {
 } // namespace
 
 void pollInputAndClock() {
-    if (searchPollsInput)
-        while (inputPending() && stopSearch == 0) stopSearch = readDuringSearch();
+    if (searchPollsInput && searchInputHandler)
+        while (inputPending() && stopSearch == 0) stopSearch = searchInputHandler();
     if (!pondering && getTime() - startTime > timeBudget) stopSearch = 1;
 }
 
@@ -101,11 +105,11 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     evalAtPly[gp] = eval;
 
     if (!pvNode && !checkers && beta >= MATE_GATE) {
-        if (d <= 3 && eval + 400 < beta) {
+        if (d <= 3 && eval + RAZOR_MARGIN < beta) {
             int v = quiesce(0, side, ply, alpha, beta);
             if (v < beta) return v;
         }
-        if (d <= 8 && eval - 88 * d > beta) return eval;
+        if (d <= 8 && eval - FUTILITY_MARGIN_PER_PLY * d > beta) return eval;
     }
 
     keyHistory[gp] = key;
@@ -115,7 +119,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     bool pinnedKnown = false;
 
     if (beta >= MATE_GATE && !checkers && nullOk && d >= 2 && eval > alpha &&
-        (ply < 2 || (undoStack[(gp - 2) & 1023] >> 27) != 0)) {
+        (ply < 2 || (undoStack[(gp - 2) & PLY_MASK] >> 27) != 0)) {
         pinned = pinnedPieces(kingSq, side ^ 1);
         pinnedKnown = true;
         if (std::popcount(pos.colourBoard[side] & ~pos.pieceBoard[PAWN] & ~pinned) >= 2) {
@@ -124,7 +128,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
             // The null move: only the undo entry and the counters change.
             undoStack[gp] = undoEntry(0);
             stateFlags &= ~63;
-            gameCounter += 1025;
+            gameCounter += FIFTY_UNIT + 1;
             int v = -search(0, side ^ 1, reduced, ply + 1, -beta, -beta + 1, 0, 0);
             restoreStateWords(undoStack[gp]);
             if (stopSearch == 0 && v >= beta) return beta;
@@ -133,9 +137,9 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
 
     if (d >= 4 && hashMove == 0) d--;
 
-    const int improving = (!checkers && ply >= 2 && eval >= evalAtPly[(gp - 2) & 1023]) ? 1 : 0;
+    const int improving = (!checkers && ply >= 2 && eval >= evalAtPly[(gp - 2) & PLY_MASK]) ? 1 : 0;
     const int lateLimit = 2 * d * (1 + improving);
-    const int exchangeLimit = -60 * d;
+    const int exchangeLimit = -EXCHANGE_LOSS_PER_PLY * d;
     const int captureReduction = (d + 1) / (3 + improving);
     const int quietReduction = (d + 1) / 3;
 

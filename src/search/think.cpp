@@ -3,17 +3,18 @@
 #include <cstdio>
 
 #include "eval/eval.h"
-#include "frontend/book.h"
-#include "frontend/gameend.h"
-#include "frontend/movetext.h"
-#include "frontend/platform.h"
-#include "frontend/settings.h"
+#include "game/book.h"
+#include "game/gameend.h"
+#include "game/movetext.h"
+#include "system/platform.h"
+#include "game/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/draw.h"
 #include "search/tt.h"
 
 void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
@@ -33,22 +34,36 @@ void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
     if (moveTime > 0) target = budget = uint64_t(moveTime < cap ? moveTime : cap);
 }
 
+namespace {
+
+// Aspiration: from ASPIRATION_DEPTH on, an iteration starts with a window of
+// ASPIRATION_WINDOW either side of the last score and widens the failing side by a step
+// that starts at ASPIRATION_STEP and grows by two thirds each time; a bound past
+// ASPIRATION_LIMIT opens to the mate bound.
+constexpr int ASPIRATION_DEPTH = 7;
+constexpr int ASPIRATION_WINDOW = 13;
+constexpr int ASPIRATION_STEP = 18;
+constexpr int ASPIRATION_LIMIT = 1960;
+
+} // namespace
+
 int shownScore(int score) {
-    if (score >= 15885) return (216385 - score) / 2;
-    if (score <= -15885) return -((score + 216384) / 2);
+    // Plies to moves, rounded up: MATE - score plies is a mate in (MATE - score + 1) / 2.
+    if (score >= MATE_SHOWN_BOUND) return (2 * MATE_SHOWN_BASE + MATE + 1 - score) / 2;
+    if (score <= -MATE_SHOWN_BOUND) return -((score + 2 * MATE_SHOWN_BASE + MATE) / 2);
     return score;
 }
 
 int searchIteration(uint64_t rootCheckers, int d, int lastScore) {
     int alpha = -MATE, beta = MATE;
-    if (d >= 7) {
-        alpha = lastScore - 13;
-        beta = lastScore + 13;
+    if (d >= ASPIRATION_DEPTH) {
+        alpha = lastScore - ASPIRATION_WINDOW;
+        beta = lastScore + ASPIRATION_WINDOW;
     }
-    int delta = 18;
+    int delta = ASPIRATION_STEP;
     for (;;) {
-        if (alpha < -1960) alpha = -MATE;
-        if (beta > 1960) beta = MATE;
+        if (alpha < -ASPIRATION_LIMIT) alpha = -MATE;
+        if (beta > ASPIRATION_LIMIT) beta = MATE;
         int score = search(rootCheckers, sideToMove, d, 0, alpha, beta, 0, 0);
         if (stopSearch != 0) return score;
         if (alpha < score && score < beta) return score;

@@ -1,5 +1,5 @@
 #pragma once
-// Transposition table, draw test and the check of a remembered principal-variation move.
+// Transposition table.
 #include "position/board.h"
 
 enum { BOUND_LOWER = 0, BOUND_EXACT = 1, BOUND_UPPER = 2 };
@@ -20,8 +20,3 @@ inline HashEntry& hashSlot(uint64_t key) { return hashTable[key & (HASH_SLOTS - 
 void clearHashTable();
 // Notes that the table may hold entries; the search calls it before storing.
 void markHashUsed();
-
-// 0 no draw, 1 repetition (n earlier occurrences), 2 fifty-move rule, 3 insufficient material.
-int isDraw(uint64_t key, int n);
-// pv[0][i] when it is a legal move of side in the current position, else 0.
-Move legalPvMove(int side, int i);

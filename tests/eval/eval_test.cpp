@@ -7,7 +7,7 @@
 
 #include "eval/board_setup.h"
 #include "eval/eval.h"
-#include "frontend/settings.h"
+#include "game/settings.h"
 
 namespace {
 

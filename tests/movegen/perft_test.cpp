@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "frontend/platform.h"
+#include "system/platform.h"
 #include "movegen/perft.h"
 #include "position/board_support.h"
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "frontend/movetext.h"
+#include "game/movetext.h"
 #include "movegen/generate.h"
 #include "position/fen.h"
 #include "position/init.h"

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "frontend/book.h"
-#include "frontend/settings.h"
+#include "game/book.h"
+#include "game/settings.h"
 #include "position/fen.h"
 #include "position/init.h"
 #include "search/think.h"

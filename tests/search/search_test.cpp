@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "eval/eval.h"
-#include "frontend/gameend.h"
-#include "frontend/movetext.h"
-#include "frontend/settings.h"
+#include "game/gameend.h"
+#include "game/movetext.h"
+#include "game/settings.h"
 #include "movegen/attacks.h"
 #include "position/fen.h"
 #include "position/init.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/settings.h"
+#include "game/settings.h"
 #include "position/board.h"
 #include "search/think.h"
 

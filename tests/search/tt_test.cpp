@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "frontend/game_support.h"
+#include "game/game_support.h"
 #include "movegen/generate.h"
 #include "search/search.h"
+#include "search/draw.h"
 #include "search/tt.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "harness.h"
-#include "frontend/gameend.h"
+#include "game/gameend.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzStartup();

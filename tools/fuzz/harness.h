@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "eval/eval.h"
-#include "frontend/book.h"
-#include "frontend/settings.h"
+#include "game/book.h"
+#include "game/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "position/board.h"

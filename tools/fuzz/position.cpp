@@ -7,12 +7,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "eval/eval.h"
 #include "harness.h"
 #include "movegen/perft.h"
 #include "search/search.h"
 #include "search/think.h"
 #include "search/ordering.h"
-#include "frontend/platform.h"
+#include "system/platform.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzStartup();

@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include "harness.h"
-#include "frontend/commands.h"
-#include "frontend/gameend.h"
-#include "frontend/mainloop.h"
-#include "frontend/movetext.h"
-#include "frontend/platform.h"
+#include "cecp/commands.h"
+#include "game/gameend.h"
+#include "cecp/mainloop.h"
+#include "game/movetext.h"
+#include "system/platform.h"
 #include "search/search.h"
 #include "search/think.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/settings.h"
+#include "game/settings.h"
 
 int engineSide = -1;
 int timeLeft = 30000;
@@ -14,4 +14,3 @@ int moveTime;
 int levelMoves;
 int levelIncrement;
 char levelBase[16];
-int randomLevel;

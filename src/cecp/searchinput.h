@@ -1,5 +1,5 @@
 #pragma once
-// Input while thinking, and the ponder start.
+// Input while thinking, and the ponder start, for the CECP loop.
 
 // Reads one line that arrived during a search and handles it; the new value of stopSearch.
 int readDuringSearch();

@@ -1,11 +1,12 @@
-#include "search/input.h"
+#include "cecp/searchinput.h"
 
-#include "frontend/commands.h"
-#include "frontend/gameend.h"
-#include "frontend/movetext.h"
-#include "frontend/platform.h"
-#include "frontend/settings.h"
+#include "cecp/commands.h"
+#include "game/gameend.h"
+#include "game/movetext.h"
+#include "system/platform.h"
+#include "game/settings.h"
 #include "position/makemove.h"
+#include "search/draw.h"
 #include "search/tt.h"
 
 int readDuringSearch() {

@@ -1,9 +1,9 @@
 #include <cstring>
 
-#include "frontend/commands.h"
-#include "frontend/mainloop.h"
-#include "frontend/text.h"
-#include "frontend/settings.h"
+#include "cecp/commands.h"
+#include "cecp/mainloop.h"
+#include "system/text.h"
+#include "game/settings.h"
 #include "search/bench.h"
 #include "search/think.h"
 

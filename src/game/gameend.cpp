@@ -1,15 +1,16 @@
-#include "frontend/gameend.h"
+#include "game/gameend.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/book.h"
-#include "frontend/settings.h"
+#include "game/book.h"
+#include "game/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "search/search.h"
+#include "search/draw.h"
 #include "search/tt.h"
 
 int playMove(Move m) {

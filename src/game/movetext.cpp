@@ -1,9 +1,9 @@
-#include "frontend/movetext.h"
+#include "game/movetext.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/settings.h"
+#include "game/settings.h"
 #include "movegen/generate.h"
 #include "search/search.h"
 
@@ -104,24 +104,6 @@ int parseMove(char* text, int side, Move expected) {
     for (int i = 0; i < list.count; i++)
         if (fits(list.move[i])) return list.move[i];
     return 0;
-}
-
-int formatMove(Move m, char* buf) {
-    int from = moveFrom(m), to = moveTo(m);
-    buf[0] = char('a' + (from & 7));
-    buf[1] = char('1' + (from >> 3));
-    buf[2] = char('a' + (to & 7));
-    buf[3] = char('1' + (to >> 3));
-    int n = 4;
-    if (int promo = movePromotion(m)) buf[n++] = char(PIECE_LETTERS[promo] + 32);
-    buf[n] = 0;
-    return n;
-}
-
-void printMove(Move m) {
-    char buf[8];
-    formatMove(m, buf);
-    std::fputs(buf, stdout);
 }
 
 void printPvLine() {

@@ -1,18 +1,20 @@
-#include "frontend/commands.h"
+#include "cecp/commands.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/text.h"
-#include "frontend/platform.h"
-#include "frontend/settings.h"
+#include "eval/eval.h"
+#include "system/text.h"
+#include "system/platform.h"
+#include "game/settings.h"
+#include "game/version.h"
 #include "movegen/perft.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "search/search.h"
 
 extern const char FEATURE_LINE[] =
-    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 sigint=0 sigterm=0 done=1";
+    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 sigint=0 sigterm=0 done=1";
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/game_support.h"
-#include "frontend/settings.h"
+#include "game/game_support.h"
+#include "game/settings.h"
 #include "search/search.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/platform.h"
+#include "system/platform.h"
 
 #include <cstring>
 

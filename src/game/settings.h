@@ -16,4 +16,3 @@ extern int moveTime;        // ms per move from "st", 0 = not set
 extern int levelMoves;      // moves per time control, 0 = whole game
 extern int levelIncrement;  // ms per move
 extern char levelBase[16];  // base-time token of "level", stored only
-extern int randomLevel;

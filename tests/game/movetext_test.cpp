@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/game_support.h"
-#include "frontend/settings.h"
+#include "game/game_support.h"
+#include "game/settings.h"
 #include "search/search.h"
 
 namespace {

@@ -1,19 +1,20 @@
-#include "frontend/mainloop.h"
+#include "cecp/mainloop.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/book.h"
-#include "frontend/commands.h"
-#include "frontend/gameend.h"
-#include "frontend/movetext.h"
-#include "frontend/platform.h"
-#include "frontend/settings.h"
+#include "game/book.h"
+#include "cecp/commands.h"
+#include "game/gameend.h"
+#include "game/movetext.h"
+#include "system/platform.h"
+#include "game/settings.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/tables.h"
-#include "search/input.h"
+#include "cecp/searchinput.h"
+#include "search/search.h"
 #include "search/think.h"
 
 void startup() {
@@ -23,6 +24,7 @@ void startup() {
     initZobrist();
     buildTables();
     loadBook();
+    searchInputHandler = readDuringSearch;
 }
 
 int handleMoveLine(char* line, int side) {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/book.h"
-#include "frontend/gameend.h"
-#include "frontend/movetext.h"
+#include "game/book.h"
+#include "game/gameend.h"
+#include "game/movetext.h"
 #include "position/fen.h"
 #include "position/init.h"
 

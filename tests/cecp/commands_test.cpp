@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/commands.h"
-#include "frontend/settings.h"
+#include "cecp/commands.h"
+#include "eval/eval.h"
+#include "game/settings.h"
 #include "position/board.h"
 #include "search/search.h"
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "frontend/movetext.h"
-#include "frontend/settings.h"
+#include "game/movetext.h"
+#include "game/settings.h"
 #include "position/fen.h"
 #include "position/init.h"
-#include "search/input.h"
+#include "cecp/searchinput.h"
 #include "search/search.h"
 
 TEST(Input, PonderStartsOnlyOnALegalReplyThatLeavesTheEngineAMove) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/book.h"
+#include "game/book.h"
 #include "position/init.h"
 
 // Tags that name the engine with no move line after them, at the end of the file, must not

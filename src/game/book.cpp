@@ -1,10 +1,11 @@
-#include "frontend/book.h"
+#include "game/book.h"
 
 #include <cstring>
 
-#include "frontend/movetext.h"
-#include "frontend/settings.h"
-#include "frontend/text.h"
+#include "eval/eval.h"
+#include "game/movetext.h"
+#include "game/settings.h"
+#include "system/text.h"
 #include "position/fen.h"
 #include "position/makemove.h"
 

@@ -1,0 +1,34 @@
+#include "search/draw.h"
+
+#include <bit>
+
+#include "movegen/generate.h"
+#include "search/search.h"
+
+int isDraw(uint64_t key, int n) {
+    int c = gameCounter;
+    if (c < 4 * FIFTY_UNIT) {
+        // Material can only have changed within the last few plies.
+        Bitboard heavy = pos.pieceBoard[PAWN] | pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN];
+        return heavy == 0 && std::popcount(pos.occupied) < 4 ? 3 : 0;
+    }
+    if (c >= 100 * FIFTY_UNIT) return 2; // a hundred plies without capture or pawn move
+    int ply = c & PLY_MASK;
+    int lowest = ply - (c >> 10);
+    // Nothing below the set-up position belongs to this game.
+    if (lowest < setupPly) lowest = setupPly;
+    if (lowest < 0) lowest = 0;
+    int count = 0;
+    for (int i = ply - 2; i >= lowest; i -= 2)
+        if (keyHistory[i] == key && ++count >= n) return 1;
+    return 0;
+}
+
+Move legalPvMove(int side, int i) {
+    if (i < 0 || i >= MAX_PLY || pv[0][i] == 0) return 0;
+    MoveList list;
+    generateLegal(side, list);
+    for (int k = 0; k < list.count; k++)
+        if (list.move[k] == pv[0][i]) return pv[0][i];
+    return 0;
+}
