@@ -24,7 +24,7 @@ const char COMMAND_WORDS[15][9] = {
     "xboard", ".", "bk", "draw", "hint", "computer", "accepted", "rejected",
     "quit", "new", "remove", "analyze", "exit", "force", "undo",
 };
-const int COMMAND_WORD_CODES[15] = {
+const CommandCode COMMAND_WORD_CODES[15] = {
     CMD_DONE, CMD_DONE, CMD_DONE, CMD_DONE, CMD_DONE, CMD_DONE, CMD_DONE, CMD_DONE,
     CMD_QUIT, CMD_NEW, CMD_REMOVE, CMD_ANALYZE, CMD_EXIT, CMD_FORCE, CMD_UNDO,
 };
@@ -57,7 +57,7 @@ void readLevel(const char* p) {
 }
 
 // Rows from "time" on; the line after a "ping" starts here.
-int handleAfterPing(char* line, int outsideSearch) {
+CommandCode handleAfterPing(char* line, int outsideSearch) {
     if (begins(line, "time", 4)) {
         parseInt(argumentAt(line, 5), timeLeft);
         // The running search's hard limit follows the clock at once.
@@ -142,7 +142,7 @@ int handleAfterPing(char* line, int outsideSearch) {
 
 }  // namespace
 
-int handleCommand(char* line, int outsideSearch) {
+CommandCode handleCommand(char* line, int outsideSearch) {
     for (;;) {
         if (begins(line, "protover", 8)) {
             std::printf("%s\n", FEATURE_LINE);

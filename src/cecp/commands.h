@@ -1,6 +1,8 @@
 #pragma once
 // The command interpreter.
 
+// What a command line asks of its caller. CMD_MOVE_NOW and CMD_DONE are handled by the
+// search or need nothing more; the negative codes are game changes that the main loop makes.
 enum CommandCode {
     CMD_MOVE_NOW = 1,
     CMD_DONE = 0,
@@ -19,7 +21,7 @@ extern const char FEATURE_LINE[];
 
 // Interprets one line (a writable 256-byte buffer with its line end); outsideSearch is 1 from
 // the main loop, 0 during a search.
-int handleCommand(char* line, int outsideSearch);
+CommandCode handleCommand(char* line, int outsideSearch);
 
 // Sets up a FEN position for a command; prints "tellusererror Illegal position" when refused.
 bool setupFromCommand(const char* fen);

@@ -27,31 +27,33 @@ void startup() {
     searchInputHandler = readDuringSearch;
 }
 
-int handleMoveLine(char* line, int side) {
+bool handleMoveLine(char* line, int side) {
     int m = parseMove(line, side, 0);
     if (m == 0) {
         std::fprintf(stderr, "Illegal move: %s\n", line);
-        return -1;
+        return false;
     }
     if (m == -1) {
         std::printf("UNKNOWN COMMAND: %s\n", line);
-        return -1;
+        return false;
     }
-    return playMove(m);
+    return playMove(m) == GAME_ON;
 }
 
 int mainLoop() {
     static char line[256];
-    int code = -1;  // result of the last step; only "is it 0" carries into the next pass
+    // Whether the last step leaves the engine free to go on without a line: a move was played
+    // and the game goes on, pondering started, or a command was done without a game change.
+    bool goOn = false;
     pendingLine[0] = 0;
     for (;;) {
         if (engineSide == sideToMove || analyzing)
-            code = think(timeLeft);
-        else if (code == 0 && ponderOn && engineSide != -1 && !pos.bookActive)
-            code = startPonder();
+            goOn = think(timeLeft) == ThinkResult::GO_ON;
+        else if (goOn && ponderOn && engineSide != -1 && !pos.bookActive)
+            goOn = startPonder();
 
         // After the engine's move the next pass ponders; after the ponder start it thinks.
-        if (ponderOn && !pos.bookActive && engineSide != -1 && code == 0) continue;
+        if (ponderOn && !pos.bookActive && engineSide != -1 && goOn) continue;
 
         int side = sideToMove;
         if (pendingLine[0]) {
@@ -62,8 +64,8 @@ int mainLoop() {
         }
         pendingLine[0] = 0;
 
-        code = handleCommand(line, 1);
-        if (code == CMD_NOT_COMMAND) code = handleMoveLine(line, side);
+        const CommandCode code = handleCommand(line, 1);
+        goOn = code == CMD_NOT_COMMAND ? handleMoveLine(line, side) : code == CMD_DONE;
 
         switch (code) {
         case CMD_UNDO:

@@ -5,5 +5,6 @@
 void startup();
 // Runs until "quit" or the end of input; returns the exit status.
 int mainLoop();
-// Parses line as a move of side and plays it, or reports it; the GameResult or -1.
-int handleMoveLine(char* line, int side);
+// Parses line as a move of side and plays it, or reports it; true when it was played and
+// the game goes on.
+bool handleMoveLine(char* line, int side);

@@ -3,11 +3,11 @@
 #include "cecp/commands.h"
 #include "game/gameend.h"
 #include "game/movetext.h"
-#include "system/platform.h"
 #include "game/settings.h"
 #include "position/makemove.h"
 #include "search/draw.h"
-#include "search/tt.h"
+#include "search/search.h"
+#include "system/platform.h"
 
 int readDuringSearch() {
     if (!readLine(pendingLine, sizeof pendingLine)) {
@@ -15,9 +15,9 @@ int readDuringSearch() {
         // End of input: a search for the engine's own move still ends normally and plays;
         // pondering and analysis have nobody left to serve.
         if (pondering || analyzing) return CMD_QUIT;
-        return 0;
+        return SEARCH_GO_ON;
     }
-    int c = handleCommand(pendingLine, 0);
+    CommandCode c = handleCommand(pendingLine, 0);
     const int a = analyzing;
     if (a) {
         if (c < 0) return c;
@@ -26,36 +26,37 @@ int readDuringSearch() {
     if (ponderOn && c == CMD_DONE) {
         if (engineSide != sideToMove) pondering = a;
         pendingLine[0] = 0;
-        return pondering ? 0 : 1;
+        return pondering ? SEARCH_GO_ON : SEARCH_STOP_PLAY;
     }
     pondering = a;
     if (c == CMD_DONE) {
         pendingLine[0] = 0;
-        return pondering ? 0 : 1;
+        return pondering ? SEARCH_GO_ON : SEARCH_STOP_PLAY;
     }
     if (c == CMD_NOT_COMMAND) {
         // Thinking on its own move there is no prediction to compare with: the engine plays
         // its best move so far and the main loop takes the line.
-        if (ponderMove == 0) return -1;
+        if (ponderMove == 0) return SEARCH_STOP_FOR_LINE;
         int m = parseMove(pendingLine, moveSide(ponderMove), ponderMove);
-        if (m == 0 || m == -1) return -1;
+        if (m == 0 || m == -1) return SEARCH_STOP_FOR_LINE;
         pendingLine[0] = 0;
         ponderMove = 0;
-        return timeLeft < 50 ? -1 : 0;
+        return timeLeft < 50 ? SEARCH_STOP_FOR_LINE : SEARCH_GO_ON;
     }
-    if (c <= CMD_QUIT) return c;
-    return 1; // "?": the line stays for the main loop, where it does nothing
+    static_assert(CMD_QUIT <= SEARCH_STOP_CODES);
+    if (c <= CMD_QUIT) return int(c); // carried back to the main loop through think
+    return SEARCH_STOP_PLAY; // "?": the line stays for the main loop, where it does nothing
 }
 
-int startPonder() {
+bool startPonder() {
     ponderMove = legalPvMove(sideToMove, 0);
     if (ponderMove != 0) {
         pondering = 1;
-        if (playMove(ponderMove) != 0) {
+        if (playMove(ponderMove) != GAME_ON) {
             takeBack();
             ponderMove = 0;
             pondering = 0;
         }
     }
-    return pondering ? 0 : -1;
+    return pondering != 0;
 }

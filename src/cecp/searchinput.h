@@ -3,5 +3,5 @@
 
 // Reads one line that arrived during a search and handles it; the new value of stopSearch.
 int readDuringSearch();
-// Makes the expected reply on the board for pondering; 0 when pondering started, -1 otherwise.
-int startPonder();
+// Makes the expected reply on the board for pondering; true when pondering started.
+bool startPonder();

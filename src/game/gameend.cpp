@@ -13,7 +13,7 @@
 #include "search/draw.h"
 #include "search/tt.h"
 
-int playMove(Move m) {
+GameResult playMove(Move m) {
     makeMove(m, sideToMove);
     sideToMove ^= 1;
     if (pos.bookActive) filterBook(m, gamePly());
@@ -25,7 +25,8 @@ int playMove(Move m) {
     Bitboard checkers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
     MoveList list;
     generateMoves(checkers, sideToMove, list, 1, 1);
-    if (pondering) return list.count == 0 ? 1 : 0;
+    // While pondering nothing is announced: the predicted reply is no move of the game yet.
+    if (pondering) return list.count == 0 ? GAME_PONDER_ENDS : GAME_ON;
 
     // Mate and stalemate come before every draw rule.
     if (list.count == 0) {
@@ -41,9 +42,10 @@ int playMove(Move m) {
         return GAME_STALEMATE;
     }
     switch (isDraw(key, 2)) {
-    case 1: std::fputs("1/2-1/2 {Draw by Repetition}\n", stdout); return GAME_REPETITION;
-    case 2: std::fputs("1/2-1/2 {Draw by Fifty Move Rule}\n", stdout); return GAME_FIFTY;
-    case 3: std::fputs("1/2-1/2 {Insufficient material}\n", stdout); return GAME_MATERIAL;
-    default: return GAME_ON;
+    case DRAW_REPETITION: std::fputs("1/2-1/2 {Draw by Repetition}\n", stdout); return GAME_REPETITION;
+    case DRAW_FIFTY: std::fputs("1/2-1/2 {Draw by Fifty Move Rule}\n", stdout); return GAME_FIFTY;
+    case DRAW_MATERIAL: std::fputs("1/2-1/2 {Insufficient material}\n", stdout); return GAME_MATERIAL;
+    case NO_DRAW: break;
     }
+    return GAME_ON;
 }

@@ -10,7 +10,8 @@ enum GameResult {
     GAME_STALEMATE = 4,
     GAME_WHITE_MATED = 5,
     GAME_BLACK_MATED = 6,
+    GAME_PONDER_ENDS = 7, // while pondering: the predicted reply leaves no move (nothing printed)
 };
 
 // Makes m (legal, or 0 for a null move) as a game move, prints the result line when the game ended.
-int playMove(Move m);
+GameResult playMove(Move m);

@@ -7,10 +7,11 @@ extern int timeLeft;        // centiseconds, from "time"
 extern int maxDepth;        // last iteration, and the depth of perft and divide
 extern uint8_t ponderOn;    // "hard" 1, "easy" 0
 extern uint8_t analyzing;
-extern int pondering;       // the running or next search has no time limit and plays no move
+extern int pondering;       // the running or next search has no time limit and plays no move:
+                            // set while pondering and also while analysing
 extern Move ponderMove;     // the predicted reply made on the board, 0 when none
 extern char pendingLine[256];
-extern uint8_t noPost;
+extern uint8_t noPost;      // 1 after "nopost": no thinking lines (0, the default, prints them)
 extern uint8_t kibitzOn;
 extern int moveTime;        // ms per move from "st", 0 = not set
 extern int levelMoves;      // moves per time control, 0 = whole game

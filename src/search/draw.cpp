@@ -5,14 +5,14 @@
 #include "movegen/generate.h"
 #include "search/search.h"
 
-int isDraw(uint64_t key, int n) {
+DrawKind isDraw(uint64_t key, int n) {
     int c = gameCounter;
     if (c < 4 * FIFTY_UNIT) {
         // Material can only have changed within the last few plies.
         Bitboard heavy = pos.pieceBoard[PAWN] | pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN];
-        return heavy == 0 && std::popcount(pos.occupied) < 4 ? 3 : 0;
+        return heavy == 0 && std::popcount(pos.occupied) < 4 ? DRAW_MATERIAL : NO_DRAW;
     }
-    if (c >= 100 * FIFTY_UNIT) return 2; // a hundred plies without capture or pawn move
+    if (c >= 100 * FIFTY_UNIT) return DRAW_FIFTY; // a hundred plies without capture or pawn move
     int ply = c & PLY_MASK;
     int lowest = ply - (c >> 10);
     // Nothing below the set-up position belongs to this game.
@@ -20,8 +20,8 @@ int isDraw(uint64_t key, int n) {
     if (lowest < 0) lowest = 0;
     int count = 0;
     for (int i = ply - 2; i >= lowest; i -= 2)
-        if (keyHistory[i] == key && ++count >= n) return 1;
-    return 0;
+        if (keyHistory[i] == key && ++count >= n) return DRAW_REPETITION;
+    return NO_DRAW;
 }
 
 Move legalPvMove(int side, int i) {

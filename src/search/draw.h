@@ -2,7 +2,9 @@
 // The draw test of the search and the game, and the check of a remembered line's move.
 #include "position/board.h"
 
-// 0 no draw, 1 repetition (n earlier occurrences), 2 fifty-move rule, 3 insufficient material.
-int isDraw(uint64_t key, int n);
+enum DrawKind { NO_DRAW = 0, DRAW_REPETITION = 1, DRAW_FIFTY = 2, DRAW_MATERIAL = 3 };
+
+// The draw rule that holds for the position with key; repetition counts n earlier occurrences.
+DrawKind isDraw(uint64_t key, int n);
 // pv[0][i] when it is a legal move of side in the current position, else 0.
 Move legalPvMove(int side, int i);

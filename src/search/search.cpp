@@ -60,7 +60,7 @@ inline bool exchangeBelow(Move m, int limit) {
 void pollInputAndClock() {
     if (searchPollsInput && searchInputHandler)
         while (inputPending() && stopSearch == 0) stopSearch = searchInputHandler();
-    if (!pondering && getTime() - startTime > timeBudget) stopSearch = 1;
+    if (!pondering && getTime() - startTime > timeBudget) stopSearch = SEARCH_STOP_PLAY;
 }
 
 int marginBucket(int x) {
@@ -76,7 +76,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     if (stopSearch != 0) return alpha;
 
     const uint64_t key = fullKey(side);
-    if (ply != 0 && isDraw(key, 1) != 0) return 0;
+    if (ply != 0 && isDraw(key, 1) != NO_DRAW) return 0;
 
     int d = checkers ? depth + 1 : depth;
     if (d <= 0 || ply >= 101) return quiesce(checkers, side, ply, alpha, beta);

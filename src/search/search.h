@@ -2,10 +2,16 @@
 // Principal-variation alpha-beta search.
 #include "search/quiesce.h"
 
+// Why the search stops: SEARCH_STOP_PLAY plays the best move so far, SEARCH_STOP_FOR_LINE
+// leaves the waiting line to the protocol loop.
+enum SearchStop { SEARCH_GO_ON = 0, SEARCH_STOP_PLAY = 1, SEARCH_STOP_FOR_LINE = -1 };
+// Stop values at or below this carry a protocol's code back to its loop.
+inline constexpr int SEARCH_STOP_CODES = -2;
+
 extern Move pv[MAX_PLY][MAX_PLY]; // row p: best line from ply p, columns p.., ended by 0
 extern int evalAtPly[GAME_PLIES]; // static estimate of the last node searched at each game ply
 extern uint64_t nodes;
-extern int stopSearch;            // 0 go on, 1 stop and play, -1 stop for the main loop, <= -2 a command code
+extern int stopSearch;            // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
 extern uint64_t startTime;        // ms
 extern uint64_t timeBudget;       // ms, hard limit
 extern bool searchPollsInput;     // false keeps the poll to the clock (the bench)

@@ -76,7 +76,7 @@ int searchIteration(uint64_t rootCheckers, int d, int lastScore) {
     }
 }
 
-int think(int t) {
+ThinkResult think(int t) {
     uint64_t target, budget;
     allocateTime(t, target, budget);
     timeBudget = budget;
@@ -91,14 +91,14 @@ int think(int t) {
         MoveList legal;
         generateLegal(sideToMove, legal);
         if (legal.count == 0) {
-            if (analyzing) return 1;
+            if (analyzing) return ThinkResult::WAIT;
             pondering = 0;
             if (ponderMove != 0) {
                 takeBack();
                 ponderMove = 0;
-                return engineSide != sideToMove ? 1 : 0;
+                return engineSide != sideToMove ? ThinkResult::WAIT : ThinkResult::GO_ON;
             }
-            return rootCheckers ? GAME_WHITE_MATED + sideToMove : GAME_STALEMATE;
+            return ThinkResult::WAIT;
         }
     }
 
@@ -134,16 +134,16 @@ int think(int t) {
                 if (ms >= target && d > 1 && (pv[0][0] == prevBest || ms > 2 * target)) break;
             }
         }
-        if (analyzing) return 1;
+        if (analyzing) return ThinkResult::WAIT;
         pondering = 0;
-        if (stopSearch <= -2) {
+        if (stopSearch <= SEARCH_STOP_CODES) {
             // The command acts on the real game: the predicted move goes first.
             if (ponderMove != 0) takeBack();
             ponderMove = 0;
-            return stopSearch;
+            return ThinkResult::WAIT; // the loop handles the line again
         }
     } else {
-        if (analyzing) return 1;
+        if (analyzing) return ThinkResult::WAIT;
         pondering = 0;
         ms = 0;
         score = 0;
@@ -152,7 +152,7 @@ int think(int t) {
     if (ponderMove != 0) {
         takeBack();
         ponderMove = 0;
-        return engineSide != sideToMove ? 1 : 0;
+        return engineSide != sideToMove ? ThinkResult::WAIT : ThinkResult::GO_ON;
     }
 
     // pv[0][0] may be stale (no iteration, or a new position): never announce an illegal move.
@@ -161,10 +161,10 @@ int think(int t) {
         // Without any iteration ("sd 0") there is nothing to play. When the clock stopped
         // the first iteration (a crowded position), any legal move beats none, which would
         // lose on time.
-        if (!searched) return 1;
+        if (!searched) return ThinkResult::WAIT;
         MoveList list;
         generateLegal(sideToMove, list);
-        if (list.count == 0) return 1;
+        if (list.count == 0) return ThinkResult::WAIT;
         m = list.move[0];
     }
     char text[8];
@@ -174,5 +174,5 @@ int think(int t) {
         printf("kibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu ms: %lu knps: %llu\n", shownScore(score),
                (unsigned long long)nodes, (unsigned long long)qnodes, (unsigned long long)evals, (unsigned long)ms,
                (unsigned long long)((nodes + qnodes) / (uint64_t(ms) + 1)));
-    return playMove(m);
+    return playMove(m) == GAME_ON ? ThinkResult::GO_ON : ThinkResult::WAIT;
 }

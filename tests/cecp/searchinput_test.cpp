@@ -12,11 +12,11 @@
 TEST(Input, PonderStartsOnlyOnALegalReplyThatLeavesTheEngineAMove) {
     // Black to move after 1. f3 e5 2. g4; the engine plays White.
     const char* fen = "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2";
-    struct Case { const char* predicted; int side; int result; };
+    struct Case { const char* predicted; int side; bool started; };
     const Case cases[] = {
-        {"d7d6", BLACK, 0},  // pondering starts with the reply on the board
-        {"d8h4", BLACK, -1}, // the reply would mate the engine: nothing to ponder
-        {"e2e4", WHITE, -1}, // stale: not a move of the side to move
+        {"d7d6", BLACK, true},  // pondering starts with the reply on the board
+        {"d8h4", BLACK, false}, // the reply would mate the engine: nothing to ponder
+        {"e2e4", WHITE, false}, // stale: not a move of the side to move
     };
     initEngineTables();
     for (const Case& c : cases) {
@@ -31,8 +31,8 @@ TEST(Input, PonderStartsOnlyOnALegalReplyThatLeavesTheEngineAMove) {
         engineSide = WHITE;
         pondering = 0;
         ponderMove = 0;
-        EXPECT_EQ(startPonder(), c.result);
-        if (c.result == 0) {
+        EXPECT_EQ(startPonder(), c.started);
+        if (c.started) {
             EXPECT_EQ(pondering, 1);
             char played[8];
             formatMove(ponderMove, played);

@@ -11,6 +11,7 @@
 #include "game/movetext.h"
 #include "position/fen.h"
 #include "position/init.h"
+#include "support/legal_move.h"
 
 inline void ensureTables() { initEngineTables(); }
 
@@ -25,12 +26,4 @@ inline std::string moveText(int m) {
     char buf[8];
     formatMove(m, buf);
     return buf;
-}
-
-// Coordinate text of a legal move of the side to move, 0 when it is no legal move.
-inline Move legalMove(const char* text) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s", text);
-    int m = parseMove(buf, sideToMove, 0);
-    return m > 0 ? m : 0;
 }

@@ -89,7 +89,7 @@ TEST(GameEnd, PonderingReportsOnlyWhetherMovesAreLeft) {
     Played p = playAll("f2f3 e7e5 g2g4");
     EXPECT_EQ(p.result, GAME_ON);
     p = playAll("d8h4");
-    EXPECT_EQ(p.result, 1);
+    EXPECT_EQ(p.result, GAME_PONDER_ENDS);
     EXPECT_EQ(p.output, "");
     pondering = 0;
 }

@@ -2,8 +2,8 @@
 // analysis on the new position; "exit" ends it.
 #include <gtest/gtest.h>
 
-#include "search/legality.h"
-#include "search/session.h"
+#include "protocol/legality.h"
+#include "protocol/think_session.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ namespace {
 using namespace game_session;
 
 void writeBook(const TempDir& dir) {
-    std::ofstream book(dir.path + "/zanbook.pgn");
+    std::ofstream book(dir.path() + "/zanbook.pgn");
     book << "[Event \"Casual\"]\n[White \"Zandorth 5.10.5\"]\n[Black \"Someone\"]\n[Result \"1-0\"]\n\n"
             "1. e4 e5 2. Nf3 Nc6 1-0\n\n";
 }

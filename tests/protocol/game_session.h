@@ -12,28 +12,18 @@
 #include <vector>
 
 #include "protocol/engine_process.h"
+#include "support/scratch_dir.h"
 
 namespace game_session {
 
 constexpr int TIMEOUT_MS = 10000;
 
 // A fresh working directory, so that no book file is found unless a test writes one.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/zandorth-game-XXXXXX";
-        if (mkdtemp(name)) path = name;
-    }
-    ~TempDir() {
-        if (path.empty()) return;
-        std::remove((path + "/zanbook.pgn").c_str());
-        rmdir(path.c_str());
-    }
-};
+using TempDir = ScratchDir;
 
 class Session {
 public:
-    explicit Session(const TempDir& dir) : engine_({}, dir.path) {}
+    explicit Session(const TempDir& dir) : engine_({}, dir.path()) {}
 
     bool started() { return engine_.started(); }
 

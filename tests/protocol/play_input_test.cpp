@@ -1,8 +1,8 @@
 // Lines that arrive while the engine thinks on its own move.
 #include <gtest/gtest.h>
 
-#include "search/legality.h"
-#include "search/session.h"
+#include "protocol/legality.h"
+#include "protocol/think_session.h"
 
 namespace {
 

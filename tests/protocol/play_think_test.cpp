@@ -2,7 +2,7 @@
 // book move, the clock and depth settings, a finished game, and a "ping" during a search.
 #include <gtest/gtest.h>
 
-#include "search/session.h"
+#include "protocol/think_session.h"
 
 namespace {
 

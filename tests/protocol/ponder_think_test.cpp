@@ -2,8 +2,8 @@
 // that end or keep a ponder search.
 #include <gtest/gtest.h>
 
-#include "search/legality.h"
-#include "search/session.h"
+#include "protocol/legality.h"
+#include "protocol/think_session.h"
 
 TEST(PonderThink, HitCountsTheTimeFromTheStartOfPondering) {
     // With "st 3", a hit after four seconds of pondering is already over time: the engine

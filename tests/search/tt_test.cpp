@@ -64,7 +64,7 @@ TEST(HashTable, ClearZeroesStoredEntries) {
     markHashUsed();
     HashEntry& e = hashSlot(0x123456789abcdefULL);
     e = {0x123456789abcdefULL, 77, -5, 3, BOUND_EXACT};
-    HashEntry& last = hashTable[HASH_SLOTS - 1];
+    HashEntry& last = hashTable[hashMask];
     last.key = 9;
     clearHashTable();
     EXPECT_EQ(e.key, 0u);

@@ -62,7 +62,7 @@ void feed(const void* p, size_t n) {
 }
 
 // What the main loop does with a code.
-bool act(int code) {
+bool act(CommandCode code) {
     switch (code) {
     case CMD_UNDO:
         if (gamePly() > 0) takeBack();
@@ -111,19 +111,18 @@ void bookReply(uint64_t t) {
 
 // The engine to move thinks, as the main loop lets it, on a short clock; the move it plays
 // must be legal.
-int thinkOnce() {
+void thinkOnce() {
     if (timeLeft > 30) timeLeft = 30;
     moveTime = 0;
     levelIncrement = 0;
     MoveList list;
     generateLegal(sideToMove, list);
     const int ply = gamePly(), setup = setupPly;
-    const int code = think(timeLeft);
+    think(timeLeft);
     if (setupPly == setup && gamePly() == ((ply + 1) & 1023) && ponderMove == 0) {
         const Move m = Move((undoStack[ply] >> 27) & 0x3fffff);
         CHECK(inList(list, m), "think played an illegal move");
     }
-    return code;
 }
 
 } // namespace
@@ -171,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // "sd" may ask for any depth; "perft" and "divide" would then run for ever.
         if (maxDepth > 2) maxDepth = 2;
         const int side = sideToMove;
-        int code = handleCommand(line, duringSearch ? 0 : 1);
+        CommandCode code = handleCommand(line, duringSearch ? 0 : 1);
         CHECK(code >= CMD_DEFER && code <= CMD_MOVE_NOW, "handleCommand code outside the table");
         if (duringSearch && (code == CMD_NOT_COMMAND || code <= CMD_QUIT)) {
             // The search leaves such a line to the main loop, which reads it afresh.
@@ -190,9 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bookReply(t++);
         } else if (engineSide == sideToMove && !analyzing && !pondering && thinks < 3) {
             ++thinks;
-            const int code = thinkOnce();
+            thinkOnce();
             checkBoard();
-            if (!act(code)) quit = true;
         }
         checkBoard();
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "protocol/engine_process.h"
+#include "support/scratch_dir.h"
 
 // Crowded made-up positions (many queens) give capture trees of hundreds of millions of
 // nodes below a single search node. The engine must still hear its input there (before,
@@ -12,9 +13,9 @@ TEST(RegressQuiesce, EngineStaysResponsiveInHugeCaptureTrees) {
     const char* const FEN = "setboard 1qqqkqq1/qqqqqqqq/8/8/8/8/QQQQQQQQ/1QQQKQQ1 w - - 0 1";
     const char* const STARTS[] = {"go", "analyze"}; // a timed game search, an endless analysis
     for (const char* start : STARTS) {
-        char dir[] = "/tmp/zregressXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        EngineProcess e({}, dir);
+        ScratchDir dir;
+        ASSERT_FALSE(dir.path().empty());
+        EngineProcess e({}, dir.path());
         ASSERT_TRUE(e.started());
         e.send("xboard");
         e.send("protover 2");
@@ -32,6 +33,5 @@ TEST(RegressQuiesce, EngineStaysResponsiveInHugeCaptureTrees) {
         int status = -1;
         EXPECT_TRUE(e.waitExit(status, 30000)) << start;
         EXPECT_EQ(status, 0) << start;
-        rmdir(dir);
     }
 }
