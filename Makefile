@@ -25,7 +25,7 @@ build:
 	cmake --build $(BUILD) -j $(JOBS) --target zandorth
 
 run: build
-	./$(BUILD)/zandorth
+	$(BUILD)/zandorth
 
 test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZANDORTH_TESTS=ON -DZANDORTH_BENCH=ON >/dev/null
@@ -36,7 +36,7 @@ bench:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZANDORTH_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
-	./$(BUILD)/zandorth bench
+	$(BUILD)/zandorth bench
 
 test-sanitize:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDORTH_SANITIZE=ON \
