@@ -5,7 +5,12 @@
 #include "system/platform.h"
 
 // Aligned to huge pages: one probe per node into 128 MiB is bound by address translation.
+// The Windows object format aligns at most 8 KiB; there a cache line is the alignment.
+#ifdef _WIN32
+alignas(64) HashEntry hashTable[HASH_SLOTS];
+#else
 alignas(1 << 21) HashEntry hashTable[HASH_SLOTS];
+#endif
 
 namespace {
 
