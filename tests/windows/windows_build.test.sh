@@ -6,7 +6,7 @@ set -u
 . "$(dirname "$0")/wine_env.sh" "$@"
 need_tools "$mingw_cxx" x86_64-w64-mingw32-objdump
 
-make -C "$src" --no-print-directory windows WINDOWS_BUILD="$win" >"$win.log" 2>&1 || {
+make -C "$src" --no-print-directory windows WINDOWS_BUILD="$win" JOBS=4 >"$win.log" 2>&1 || {
   cat "$win.log"
   echo "FAIL: make windows"
   exit 1
