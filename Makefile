@@ -1,6 +1,7 @@
 # Thin wrapper over CMake. BUILD may be overridden, e.g. `make test BUILD=/tmp/b`.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
@@ -16,7 +17,7 @@ PLUGINDIR = $(PREFIX)/share/games/plugins/xboard
 # `cmake --install BUILD --prefix ...` moves it along with the prefix.
 under_prefix = $(patsubst $(PREFIX)/%,%,$(1))
 
-.PHONY: build run test bench test-sanitize fuzz clean install uninstall
+.PHONY: build run test bench test-sanitize fuzz windows clean install uninstall
 
 # The program alone: the tests and benchmarks are built by `make test` and `make bench`
 # (their options stay as the last of those left them, so switching rebuilds nothing).
@@ -61,6 +62,11 @@ uninstall:
 	rm -f '$(DESTDIR)$(BINDIR)/zandorth' '$(DESTDIR)$(MANDIR)/man6/zandorth.6' \
 	  '$(DESTDIR)$(PLUGINDIR)/zandorth.eng' '$(DESTDIR)$(DOCDIR)/README.md' '$(DESTDIR)$(DOCDIR)/LICENSE'
 	rmdir '$(DESTDIR)$(DOCDIR)' 2>/dev/null || true
+# zandorth.exe for 64-bit Windows, cross-compiled with MinGW-w64, portable and statically linked.
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZANDORTH_PORTABLE=ON -DZANDORTH_TESTS=OFF >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zandorth
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SAN_BUILD) $(WINDOWS_BUILD) build-fuzz
