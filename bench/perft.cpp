@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include "movegen/perft.h"
 #include "position/fen.h"
@@ -24,7 +25,8 @@ const Case CASES[] = {
 
 } // namespace
 
-// Optional arguments: FEN and depth, to time one other position.
+// Optional arguments: FEN and depth, to time one other position, and "counted" or "generated"
+// to time that variant alone.
 int main(int argc, char** argv) {
     // Nothing may wait on standard input, or the count stops deepening.
     int fds[2];
@@ -44,9 +46,11 @@ int main(int argc, char** argv) {
         {"counted", [](int side, int depth) { return perft(side, depth, 0); }},
         {"generated", perftGenerated},
     };
+    const char* only = argc >= 4 ? argv[3] : nullptr;
     auto nps = [](uint64_t n, double ms) { return ms > 0 ? n * 1000.0 / ms : 0.0; };
     auto run = [&](const char* name, const char* fen, int depth, uint64_t expected) {
         for (Variant& v : variants) {
+            if (only && std::strcmp(only, v.name) != 0) continue;
             if (!setupPosition(fen, 0)) {
                 std::printf("perft %s: position refused\n", name);
                 ++failures;
@@ -57,7 +61,8 @@ int main(int argc, char** argv) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             v.nodes += n;
             v.ms += ms;
-            const bool wrong = expected ? n != expected : n != variants[0].nodes;
+            // Without a published count the two variants must agree.
+            const bool wrong = expected ? n != expected : (&v != variants && !only && n != variants[0].nodes);
             std::printf("perft %-9s %-8s depth %d: %llu nodes, %.0f ms, %.0f nodes/s%s\n", v.name, name, depth,
                         (unsigned long long)n, ms, nps(n, ms), wrong ? "  WRONG COUNT" : "");
             if (wrong) ++failures;
