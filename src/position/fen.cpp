@@ -4,6 +4,7 @@
 #include "movegen/attacks.h"
 #include "search/tt.h"
 
+#include <algorithm>
 #include <cstring>
 
 uint64_t zobrist[4096];
@@ -34,6 +35,20 @@ int pieceFromLetter(char letter, int& colour) {
         }
     }
     return 0;
+}
+
+// Material that no game can reach: more than 16 men or 8 pawns, or more promoted pieces
+// than the missing pawns account for (beyond one queen, two rooks, two bishops and two
+// knights). Such piles of pieces explode the capture search and pass the evaluation's bounds.
+static bool reachableMaterial(const Position& p) {
+    for (int c = 0; c < 2; ++c) {
+        const Bitboard own = p.colourBoard[c];
+        const int pawns = std::popcount(p.pieceBoard[PAWN] & own);
+        auto beyond = [&](int kind, int usual) { return std::max(0, std::popcount(p.pieceBoard[kind] & own) - usual); };
+        const int promoted = beyond(QUEEN, 1) + beyond(ROOK, 2) + beyond(BISHOP, 2) + beyond(KNIGHT, 2);
+        if (std::popcount(own) > 16 || pawns > 8 || promoted > 8 - pawns) return false;
+    }
+    return true;
 }
 
 // Input outside the FEN rules is handled so that nothing can index outside the board:
@@ -86,6 +101,7 @@ bool setupPosition(const char* text, int clearHash) {
 
     for (int c = 0; c < 2; ++c)
         if (std::popcount(np.pieceBoard[KING] & np.colourBoard[c]) != 1) return false;
+    if (!reachableMaterial(np)) return false;
 
     int stm = side[0] == 'b' ? BLACK : WHITE;
     int flags = 0;
