@@ -37,6 +37,14 @@ int pieceFromLetter(char letter, int& colour) {
     return 0;
 }
 
+// The move number enters the ply counter, whose GAME_PLIES entries are a ring shared by the
+// game and the search line: a set-up ply near the top would make the first moves of a search
+// wrap it. A later move number is taken as MAX_SETUP_MOVE (the side to move kept), which
+// leaves room for a game of GAME_ROOM plies after the set-up with the deepest search on top.
+constexpr int MAX_SETUP_MOVE = 128;
+constexpr int GAME_ROOM = 512;
+static_assert(2 * MAX_SETUP_MOVE + GAME_ROOM + MAX_PLY <= GAME_PLIES, "no room for a game after a set-up");
+
 // Material that no game can reach: more than 16 men or 8 pawns, or more promoted pieces
 // than the missing pawns account for (beyond one queen, two rooks, two bishops and two
 // knights). Such piles of pieces explode the capture search and pass the evaluation's bounds.
@@ -54,7 +62,7 @@ static bool reachableMaterial(const Position& p) {
 // Input outside the FEN rules is handled so that nothing can index outside the board:
 // placements past the h-file or below the first rank are dropped, a letter that names no
 // piece (or ".") leaves its square empty, over-long fields are cut, the halfmove clock is
-// clamped to 0..127 and the fullmove number to 1..512.
+// clamped to 0..127 and the fullmove number to 1..MAX_SETUP_MOVE.
 bool setupPosition(const char* text, int clearHash) {
     char board[136], side[2], castle[5], ep[3], half[16], full[16];
     const char* p = text ? text : "";
@@ -121,7 +129,7 @@ bool setupPosition(const char* text, int clearHash) {
     int fullmove = 1;
     parseInt(full, fullmove);
     if (fullmove < 1) fullmove = 1;
-    if (fullmove > 512) fullmove = 512;
+    if (fullmove > MAX_SETUP_MOVE) fullmove = MAX_SETUP_MOVE;
     int ply = 2 * (fullmove - 1) + stm;
 
     // The side not to move must not be in check: its king could be taken.

@@ -61,8 +61,11 @@ TEST(Fen, Fields) {
         {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", WHITE, 0, 0},       // no square
         {"4k3/8/8/8/8/8/8/4K3", WHITE, 0, 0},                  // defaults
         {"4k3/8/8/8/8/8/8/4K3 x", WHITE, 0, 0},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 500 9999", WHITE, 0, 1022 + 127 * 1024}, // clamped
-        {"4k3/8/8/8/8/8/8/4K3 b - - -5 99999999999999", BLACK, 0, 1023},
+        // Clamped: the move number to 128, so that a game and a search fit above the set-up.
+        {"4k3/8/8/8/8/8/8/4K3 w - - 500 9999", WHITE, 0, 254 + 127 * 1024},
+        {"4k3/8/8/8/8/8/8/4K3 b - - -5 99999999999999", BLACK, 0, 255},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 128", BLACK, 0, 255},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 512", WHITE, 0, 254},
         {"4k3/8/8/8/8/8/8/4K3 bKQ", BLACK, 320, 1},           // the side is one character
     };
     for (const auto& c : cases) {
