@@ -1,4 +1,5 @@
 // Static evaluation: positional terms of each side plus the material balance.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -165,14 +166,14 @@ int evaluate(int side) {
     // for it.
     const int m = pos.materialScore;
     const Bitboard pawns = pos.pieceBoard[PAWN];
+    int score = white + m;
     if (m > 0) {
         const int w = pos.pieceWeight[WHITE];
-        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[BLACK] + 3)) && !(pawns & pos.colourBoard[WHITE]))
-            return side == WHITE ? white : -white;
+        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[BLACK] + 3)) && !(pawns & pos.colourBoard[WHITE])) score = white;
     } else if (m < 0) {
         const int w = pos.pieceWeight[BLACK];
-        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[WHITE] + 3)) && !(pawns & pos.colourBoard[BLACK]))
-            return side == WHITE ? white : -white;
+        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[WHITE] + 3)) && !(pawns & pos.colourBoard[BLACK])) score = white;
     }
-    return side == WHITE ? white + m : -(white + m);
+    score = std::clamp(score, -EVAL_LIMIT, EVAL_LIMIT);
+    return side == WHITE ? score : -score;
 }
