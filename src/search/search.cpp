@@ -202,6 +202,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 continue;
 
             makeMove(m, side);
+            __builtin_prefetch(&hashSlot(fullKey(other))); // the child's first probe
             if (quiet) quiets.move[quiets.count++] = m;
             {
                 const Bitboard childCheckers = attackersOf(pos.kingSquare[other], other);
