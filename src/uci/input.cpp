@@ -63,16 +63,30 @@ bool nextUciLine(char* buf) {
         pendingUciLine[0] = 0;
         return true;
     }
-    if (!readLine(buf, UCI_LINE_SIZE)) return false;
-    if (!std::strchr(buf, '\n') && !inputEnded()) {
-        // The rest of the line comes in pieces; none of it may pass for a command of its own.
-        static char rest[UCI_LINE_SIZE];
-        while (readLine(rest, UCI_LINE_SIZE) && !std::strchr(rest, '\n')) {}
-        std::printf("info string line too long (over %d characters), ignored\n", UCI_LINE_SIZE - 2);
-        buf[0] = 0;
-        return true;
+    // The line reader hands out a few hundred bytes at a time (its own buffer is not much
+    // larger): a long line is put together from its pieces.
+    constexpr int PIECE = 256;
+    int len = 0;
+    for (;;) {
+        const int room = UCI_LINE_SIZE - 1 - len;
+        if (room < 2) break;
+        if (!readLine(buf + len, room + 1 < PIECE ? room + 1 : PIECE)) {
+            buf[len] = 0;
+            if (len == 0) return false;
+            break;
+        }
+        len += int(std::strlen(buf + len));
+        if ((len > 0 && buf[len - 1] == '\n') || inputEnded()) {
+            trim(buf);
+            return true;
+        }
     }
-    trim(buf);
+    // Too long for the buffer: the rest of the line is read and dropped with it, so that no
+    // piece of it passes for a command.
+    static char rest[PIECE];
+    while (readLine(rest, PIECE) && !std::strchr(rest, '\n')) {}
+    std::fputs("info string line too long, ignored\n", stdout);
+    buf[0] = 0;
     return true;
 }
 

@@ -105,13 +105,15 @@ void setBookFileOption(const char* value) {
     const char* name = std::strcmp(value, "<empty>") == 0 ? "" : value;
     if (name[0]) {
         // Only a plain file is read: a device or a pipe would never end, or would take the
-        // interface's own input.
+        // interface's own input. A missing file is no book, as the default file is.
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(name, ec)) {
-            std::printf("info string Book File: '%s' is not a readable file; the book is %s\n", name,
+        const auto status = std::filesystem::status(name, ec);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            std::printf("info string Book File: '%s' is no plain file; the book stays %s\n", name,
                         bookFile()[0] ? bookFile() : "<empty>");
             return;
         }
+        if (!std::filesystem::exists(status)) std::printf("info string Book File: no file '%s', so no book\n", name);
     }
     setBookFile(name); // it fits: the value's buffer is no longer than the book's
     newUciGame();
