@@ -25,6 +25,22 @@ const struct {
     {"stop", UCI_STOP},         {"ponderhit", UCI_PONDERHIT}, {"quit", UCI_QUIT},
 };
 
+constexpr int PIECE = 256;
+
+// One piece of a line into buf (size bytes): its length, or -1 at the end of input. A zero
+// byte in the input becomes a blank, so that it neither cuts the line short nor hides its
+// line end: the bytes past the reader's terminator are marked first, so that the last zero
+// byte is the terminator.
+int readPiece(char* buf, int size) {
+    std::memset(buf, 0x7f, size_t(size));
+    if (!readLine(buf, size)) return -1;
+    int n = size - 1;
+    while (n > 0 && buf[n] != 0) --n;
+    for (int i = 0; i < n; i++)
+        if (buf[i] == 0) buf[i] = ' ';
+    return n;
+}
+
 // Cuts the line end and the blanks at either end.
 void trim(char* line) {
     size_t n = std::strlen(line);
@@ -65,17 +81,18 @@ bool nextUciLine(char* buf) {
     }
     // The line reader hands out a few hundred bytes at a time (its own buffer is not much
     // larger): a long line is put together from its pieces.
-    constexpr int PIECE = 256;
     int len = 0;
     for (;;) {
         const int room = UCI_LINE_SIZE - 1 - len;
         if (room < 2) break;
-        if (!readLine(buf + len, room + 1 < PIECE ? room + 1 : PIECE)) {
+        const int size = room + 1 < PIECE ? room + 1 : PIECE;
+        const int n = readPiece(buf + len, size);
+        if (n < 0) {
             buf[len] = 0;
             if (len == 0) return false;
             break;
         }
-        len += int(std::strlen(buf + len));
+        len += n;
         if ((len > 0 && buf[len - 1] == '\n') || inputEnded()) {
             trim(buf);
             return true;
@@ -84,11 +101,13 @@ bool nextUciLine(char* buf) {
     // Too long for the buffer: the rest of the line is read and dropped with it, so that no
     // piece of it passes for a command.
     static char rest[PIECE];
-    while (readLine(rest, PIECE) && !std::strchr(rest, '\n')) {}
+    for (int n; (n = readPiece(rest, PIECE)) >= 0 && !(n > 0 && rest[n - 1] == '\n');) {}
     std::fputs("info string line too long, ignored\n", stdout);
     buf[0] = 0;
     return true;
 }
+
+bool uciLineLeft() { return pendingUciLine[0] != 0; }
 
 int readDuringUciSearch() {
     static char line[UCI_LINE_SIZE];

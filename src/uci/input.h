@@ -30,6 +30,8 @@ UciCommand findUciCommand(const char* line, const char** args);
 // search left for the loop first, else one from standard input. False at the end of input.
 // A line too long for buf is read to its end, reported, and given as an empty line.
 bool nextUciLine(char* buf);
+// True when a search has left a line for the loop.
+bool uciLineLeft();
 
 // A time target or budget that stands for no limit: never reached, and safe to add to.
 inline constexpr uint64_t UCI_NO_LIMIT = uint64_t(1) << 62;

@@ -22,33 +22,36 @@ void printUciIdentity() {
     std::fputs("uciok\n", stdout);
 }
 
+bool handleUciLine(const char* line) {
+    static GoLimits limits;
+    const char* args;
+    switch (findUciCommand(line, &args)) {
+    case UCI_UCI: printUciIdentity(); break;
+    case UCI_ISREADY: std::fputs("readyok\n", stdout); break;
+    case UCI_SETOPTION: setOption(args); break;
+    case UCI_NEWGAME: newUciGame(); break;
+    case UCI_POSITION: setUciPosition(args); break;
+    case UCI_GO:
+        parseGo(args, limits);
+        return runGo(limits);
+    case UCI_QUIT: return false;
+    case UCI_UNKNOWN: std::printf("info string unknown command: %s\n", line); break;
+    case UCI_BLANK:
+    case UCI_DEBUG:
+    case UCI_REGISTER:
+    case UCI_STOP:      // no search to stop
+    case UCI_PONDERHIT: // no ponder search
+        break;
+    }
+    return true;
+}
+
 int uciLoop() {
     searchInputHandler = readDuringUciSearch;
     keepLoadedBook();
     printUciIdentity();
     static char line[UCI_LINE_SIZE];
-    static GoLimits limits;
-    while (nextUciLine(line)) {
-        const char* args;
-        switch (findUciCommand(line, &args)) {
-        case UCI_UCI: printUciIdentity(); break;
-        case UCI_ISREADY: std::fputs("readyok\n", stdout); break;
-        case UCI_SETOPTION: setOption(args); break;
-        case UCI_NEWGAME: newUciGame(); break;
-        case UCI_POSITION: setUciPosition(args); break;
-        case UCI_GO:
-            parseGo(args, limits);
-            if (!runGo(limits)) return 0;
-            break;
-        case UCI_QUIT: return 0;
-        case UCI_UNKNOWN: std::printf("info string unknown command: %s\n", line); break;
-        case UCI_BLANK:
-        case UCI_DEBUG:
-        case UCI_REGISTER:
-        case UCI_STOP:      // no search to stop
-        case UCI_PONDERHIT: // no ponder search
-            break;
-        }
-    }
+    while (nextUciLine(line))
+        if (!handleUciLine(line)) return 0;
     return 0;
 }

@@ -73,6 +73,7 @@ TEST(UciTranscript, Table) {
           "info string position: illegal move e2e4", "info string position: illegal move 0000",
           "info string position: more moves than a game may hold (up to half-move 896)", "readyok"}},
         {"the longest list", {shuffleMoves(896)}, {"readyok"}},
+        {"a zero byte is a blank", {std::string("xyzzy\0isready", 13)}, {"readyok"}},
         {"a line too long",
          {"position startpos moves" + std::string(9000, ' ') + "e2e4"},
          {"info string line too long, ignored", "readyok"}},
