@@ -69,7 +69,7 @@ TEST(UciPosition, MovesArePlayedFromTheStartOrTheFen) {
 
 TEST(UciPosition, RefusedCommandsKeepTheGame) {
     initEngineTables();
-    const char* const refused[] = {
+    const std::string refused[] = {
         "",
         "nonsense",
         "fen 8/8/8/8/8/8/8/8 w - - 0 1",          // no kings
@@ -78,13 +78,13 @@ TEST(UciPosition, RefusedCommandsKeepTheGame) {
         "startpos moves e2e4 0000",
         "startpos moves e2e4e5",
         "startpos moves e7e8q",
-        ("startpos moves" + shuffle(lastListPly() + 1)).c_str(),
+        "startpos moves" + shuffle(lastListPly() + 1),
     };
     ASSERT_TRUE(setUciPosition("startpos moves d2d4 d7d5"));
     const Game before = game();
-    for (const char* args : refused) {
-        SCOPED_TRACE(args);
-        EXPECT_FALSE(setUciPosition(args));
+    for (const std::string& args : refused) {
+        SCOPED_TRACE(args.substr(0, 60));
+        EXPECT_FALSE(setUciPosition(args.c_str()));
         EXPECT_TRUE(sameGame(game(), before)) << currentFen();
     }
 }
