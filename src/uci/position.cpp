@@ -83,10 +83,12 @@ void followLine(int n) {
     for (int i = 0; along && i < k; i++) along = pv[0][i] == listed[from + i];
     if (!along) {
         std::memset(pv[0], 0, sizeof pv[0]);
+        lastRootKey = 0;
         return;
     }
     std::memmove(&pv[0][0], &pv[0][k], (MAX_PLY - k) * sizeof(Move));
     std::memset(&pv[0][MAX_PLY - k], 0, k * sizeof(Move));
+    lastRootKey = fullKey(sideToMove); // the line now starts here
 }
 
 bool isWord(const char* p, const char* word) {

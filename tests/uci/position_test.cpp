@@ -162,4 +162,11 @@ TEST(UciPosition, TheLastLineIsKeptWhenTheGameFollowsIt) {
         EXPECT_EQ(pv[0][0], c.first);
         EXPECT_EQ(pv[0][1], c.second);
     }
+    // The kept line starts at the new position: the game may follow it further.
+    ASSERT_TRUE(setUciPosition("startpos moves e2e4"));
+    noteSearchRoot();
+    std::memcpy(pv[0], line, sizeof line);
+    ASSERT_TRUE(setUciPosition("startpos moves e2e4 e7e5"));
+    ASSERT_TRUE(setUciPosition("startpos moves e2e4 e7e5 g1f3 b8c6"));
+    EXPECT_EQ(pv[0][0], line[3]);
 }
