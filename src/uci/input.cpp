@@ -20,9 +20,10 @@ const struct {
     const char* word;
     UciCommand command;
 } COMMANDS[] = {
-    {"uci", UCI_UCI},           {"debug", UCI_DEBUG}, {"isready", UCI_ISREADY},      {"setoption", UCI_SETOPTION},
-    {"register", UCI_REGISTER}, {"ucinewgame", UCI_NEWGAME}, {"position", UCI_POSITION}, {"go", UCI_GO},
-    {"stop", UCI_STOP},         {"ponderhit", UCI_PONDERHIT}, {"quit", UCI_QUIT},
+    {"uci", UCI_UCI},         {"debug", UCI_DEBUG},           {"isready", UCI_ISREADY},
+    {"setoption", UCI_SETOPTION}, {"register", UCI_REGISTER}, {"ucinewgame", UCI_NEWGAME},
+    {"position", UCI_POSITION}, {"go", UCI_GO},               {"stop", UCI_STOP},
+    {"ponderhit", UCI_PONDERHIT}, {"quit", UCI_QUIT},
 };
 
 constexpr int PIECE = 256;
