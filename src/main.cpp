@@ -3,11 +3,13 @@
 
 #include "cecp/commands.h"
 #include "cecp/mainloop.h"
+#include "system/platform.h"
 #include "system/text.h"
 #include "game/settings.h"
 #include "game/version.h"
 #include "search/bench.h"
 #include "search/think.h"
+#include "uci/loop.h"
 
 namespace {
 
@@ -46,5 +48,10 @@ int main(int argc, char** argv) {
         if (argc > 2) parseInt(argv[2], depth);
         return runBench(depth);
     }
-    return mainLoop();
+    // The first line chooses the protocol: "uci" for UCI; any other line is the CECP loop's
+    // first line, read exactly as that loop reads its lines.
+    static char first[256];
+    if (!readLine(first, int(sizeof first))) return 0;
+    if (isUciCommand(first)) return uciLoop();
+    return mainLoop(first);
 }

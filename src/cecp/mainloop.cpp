@@ -41,12 +41,12 @@ bool handleMoveLine(char* line, int side) {
     return playMove(m) == GAME_ON;
 }
 
-int mainLoop() {
+int mainLoop(const char* firstLine) {
     static char line[256];
     // Whether the last step leaves the engine free to go on without a line: a move was played
     // and the game goes on, pondering started, or a command was done without a game change.
     bool goOn = false;
-    pendingLine[0] = 0;
+    std::snprintf(pendingLine, sizeof pendingLine, "%s", firstLine);
     for (;;) {
         if (engineSide == sideToMove || analyzing)
             goOn = think(timeLeft) == ThinkResult::GO_ON;

@@ -50,6 +50,7 @@ int readDuringSearch() {
 
 bool startPonder() {
     ponderMove = legalPvMove(sideToMove, 0);
+    if (ponderMove == 0) ponderMove = legalTableMove(sideToMove); // the line ended with our move
     if (ponderMove != 0) {
         pondering = 1;
         if (playMove(ponderMove) != GAME_ON) {

@@ -81,8 +81,28 @@ void readGame(int g, const char* line) {
 
 } // namespace
 
+namespace {
+
+char bookFileName[BOOK_FILE_SIZE];
+
+} // namespace
+
+bool setBookFile(const char* name) {
+    if (std::strlen(name) >= sizeof bookFileName) return false;
+    std::strcpy(bookFileName, name);
+    return true;
+}
+
+namespace {
+
+const bool defaultBookFile = setBookFile(DEFAULT_BOOK_FILE);
+
+} // namespace
+
+const char* bookFile() { return bookFileName; }
+
 void loadBook() {
-    FILE* f = std::fopen(BOOK_FILE, "r");
+    FILE* f = bookFileName[0] ? std::fopen(bookFileName, "r") : nullptr;
     loadBookFrom(f);
     if (f) std::fclose(f);
 }

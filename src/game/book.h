@@ -7,14 +7,18 @@
 inline constexpr int BOOK_GAMES = 8192;
 inline constexpr int BOOK_PLIES = 32;
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-inline constexpr const char* BOOK_FILE = "zanbook.pgn";
+inline constexpr const char* DEFAULT_BOOK_FILE = "zanbook.pgn";
+inline constexpr int BOOK_FILE_SIZE = 4096; // the longest name, its terminating zero included
 
 extern int bookSide[BOOK_GAMES]; // 0 White, 1 Black, 2 free or dropped
 extern int bookCount[2];
 extern Move bookMoves[BOOK_GAMES][BOOK_PLIES];
 
-// Reads BOOK_FILE from the working directory, sets up the start position (table cleared),
-// engineSide = 1, randomLevel = 0.
+// The file that loadBook reads, DEFAULT_BOOK_FILE in the working directory until set; an
+// empty name reads none. False, keeping the old name, when the name does not fit.
+bool setBookFile(const char* name);
+const char* bookFile();
+// Reads bookFile(), sets up the start position (table cleared), engineSide = 1, randomLevel = 0.
 void loadBook();
 // The same from an open stream (nullptr: no book).
 void loadBookFrom(FILE* f);

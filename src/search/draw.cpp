@@ -3,7 +3,9 @@
 #include <bit>
 
 #include "movegen/generate.h"
+#include "position/fen.h"
 #include "search/search.h"
+#include "search/tt.h"
 
 DrawKind isDraw(uint64_t key, int n) {
     int c = gameCounter;
@@ -24,11 +26,26 @@ DrawKind isDraw(uint64_t key, int n) {
     return NO_DRAW;
 }
 
-Move legalPvMove(int side, int i) {
-    if (i < 0 || i >= MAX_PLY || pv[0][i] == 0) return 0;
+namespace {
+
+bool isLegal(int side, Move m) {
+    if (m == 0) return false;
     MoveList list;
     generateLegal(side, list);
     for (int k = 0; k < list.count; k++)
-        if (list.move[k] == pv[0][i]) return pv[0][i];
-    return 0;
+        if (list.move[k] == m) return true;
+    return false;
+}
+
+} // namespace
+
+Move legalPvMove(int side, int i) {
+    if (i < 0 || i >= MAX_PLY) return 0;
+    return isLegal(side, pv[0][i]) ? pv[0][i] : 0;
+}
+
+Move legalTableMove(int side) {
+    const uint64_t key = fullKey(side);
+    const HashEntry& e = hashSlot(key);
+    return e.key == key && isLegal(side, e.move) ? e.move : 0;
 }

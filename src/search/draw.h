@@ -8,3 +8,6 @@ enum DrawKind { NO_DRAW = 0, DRAW_REPETITION = 1, DRAW_FIFTY = 2, DRAW_MATERIAL 
 DrawKind isDraw(uint64_t key, int n);
 // pv[0][i] when it is a legal move of side in the current position, else 0.
 Move legalPvMove(int side, int i);
+// The table's move for the current position with side to move, when the entry is this
+// position's and the move is legal; else 0. What to expect next when the line ends here.
+Move legalTableMove(int side);

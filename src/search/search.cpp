@@ -14,6 +14,7 @@
 #include "position/tables.h"
 #include "search/ordering.h"
 #include "search/draw.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 Move pv[MAX_PLY][MAX_PLY];
@@ -24,6 +25,9 @@ uint64_t startTime;
 uint64_t timeBudget;
 bool searchPollsInput = true;
 SearchInputHandler searchInputHandler = nullptr;
+uint64_t nodeLimit;
+Move rootMoves[MAX_MOVES];
+int rootMoveCount;
 
 namespace {
 
@@ -55,12 +59,32 @@ inline bool exchangeBelow(Move m, int limit) {
     return staticExchange(m) < limit;
 }
 
+// A root restricted to rootMoves is searched as a node with an excluded move is: its result
+// holds for those moves only, so the table may neither cut it off nor keep it. No real move
+// has this value.
+constexpr Move ROOT_MOVES_LISTED = -1;
+
+bool rootMoveListed(Move m) {
+    for (int i = 0; i < rootMoveCount; i++)
+        if (rootMoves[i] == m) return true;
+    return false;
+}
+
+// Drops the moves that are not listed, keeping the generator's order of the rest.
+void keepListedRootMoves(MoveList& list) {
+    int n = 0;
+    for (int i = 0; i < list.count; i++)
+        if (rootMoveListed(list.move[i])) list.move[n++] = list.move[i];
+    list.count = n;
+}
+
 } // namespace
 
 void pollInputAndClock() {
     if (searchPollsInput && searchInputHandler)
         while (inputPending() && stopSearch == 0) stopSearch = searchInputHandler();
     if (!pondering && getTime() - startTime > timeBudget) stopSearch = SEARCH_STOP_PLAY;
+    if (nodeLimit != 0 && stopSearch == 0 && totalNodes() >= nodeLimit) stopSearch = SEARCH_STOP_PLAY;
 }
 
 int marginBucket(int x) {
@@ -72,6 +96,7 @@ int marginBucket(int x) {
 
 int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded) {
     if (ply != 0) pv[ply][ply] = 0;
+    else if (rootMoveCount != 0) excluded = ROOT_MOVES_LISTED;
     if ((++nodes & 8191) == 0) pollInputAndClock();
     if (stopSearch != 0) return alpha;
 
@@ -171,6 +196,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 onlyQuiets = (pos.pieceBoard[PAWN] & pos.colourBoard[side] & seventh) == 0;
             } else if (checkers) generateEvasions(checkers, ~pinned, side, kingSq, list);
             else generateCaptures(side, kingSq, pinned, list);
+            if (excluded == ROOT_MOVES_LISTED) keepListedRootMoves(list);
             count = list.count;
         }
 
@@ -183,6 +209,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
             if (stage == 0) {
                 m = hashMove;
                 if (m == excluded) continue;
+                if (excluded == ROOT_MOVES_LISTED && !rootMoveListed(m)) continue;
                 if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
                     const HashEntry& e = slot; // read again, key not compared
                     if (e.type == BOUND_LOWER && e.depth >= d - 3) {

@@ -16,6 +16,11 @@ extern uint64_t startTime;        // ms
 extern uint64_t timeBudget;       // ms, hard limit
 extern bool searchPollsInput;     // false keeps the poll to the clock (the bench)
 
+// Limits a protocol may set for its next searches; left at 0 they change nothing.
+extern uint64_t nodeLimit;        // stop once totalNodes() reaches it, tested at the poll
+extern Move rootMoves[MAX_MOVES]; // the only moves the root may search, when rootMoveCount > 0
+extern int rootMoveCount;
+
 // How a running search hands a waiting input line to the protocol: the front end reads and
 // handles the line and returns the new stopSearch value. Each front end installs its own;
 // with none installed the search leaves input alone.

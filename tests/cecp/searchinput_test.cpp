@@ -7,7 +7,9 @@
 #include "position/fen.h"
 #include "position/init.h"
 #include "cecp/searchinput.h"
+#include "position/makemove.h"
 #include "search/search.h"
+#include "search/tt.h"
 
 TEST(Input, PonderStartsOnlyOnALegalReplyThatLeavesTheEngineAMove) {
     // Black to move after 1. f3 e5 2. g4; the engine plays White.
@@ -48,4 +50,41 @@ TEST(Input, PonderStartsOnlyOnALegalReplyThatLeavesTheEngineAMove) {
     pondering = 0;
     ponderMove = 0;
     engineSide = -1;
+}
+
+TEST(Input, APonderMoveComesFromTheTableWhenTheLineEndedWithTheEngineMove) {
+    // White to move after the engine's 1... e5; its line held no reply, so the table's move
+    // for this position is the prediction, when it is this position's and legal.
+    const char* fen = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
+    struct Case { const char* stored; bool ownKey; bool started; };
+    const Case cases[] = {
+        {"g1f3", true, true},
+        {"g1f3", false, false}, // another position's entry
+        {"d7d6", true, false},  // not a move of the side to move
+    };
+    initEngineTables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(setupPosition(fen, 1));
+        char text[8];
+        std::strcpy(text, c.stored);
+        const Move m = parseMove(text, c.stored[1] == '7' ? BLACK : WHITE, 0);
+        ASSERT_GT(m, 0);
+        const uint64_t key = fullKey(WHITE);
+        HashEntry& e = hashSlot(key);
+        e.key = c.ownKey ? key : key ^ 1;
+        e.move = m;
+        markHashUsed();
+        std::memset(pv, 0, sizeof pv);
+        engineSide = BLACK;
+        pondering = 0;
+        ponderMove = 0;
+        EXPECT_EQ(startPonder(), c.started);
+        EXPECT_EQ(ponderMove, c.started ? m : 0);
+        if (c.started) takeBack();
+    }
+    pondering = 0;
+    ponderMove = 0;
+    engineSide = -1;
+    clearHashTable();
 }

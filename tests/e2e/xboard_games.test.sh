@@ -3,13 +3,17 @@
 # the real xboard headless under xvfb. tools/match reads the saved PGN and
 # xboard's record of the traffic, and fails on an unfinished game, an illegal
 # move, a time forfeit, a crash, a false claim, a result line of ours that
-# disagrees with the game, or a command or move of xboard's that we rejected.
+# disagrees with the game, or a command or move of xboard's that we rejected. Arguments
+# after the engine go to tools/match (uci_games.test.sh gives --zandorth-uci).
 set -u
-engine=${1:?usage: xboard_games.test.sh path/to/zandorth}
+engine=${1:?usage: xboard_games.test.sh path/to/zandorth [tools/match options]}
+shift
 src=$(cd "$(dirname "$0")/../.." && pwd)
 
 have() { command -v "$1" >/dev/null 2>&1 || [ -x "/usr/games/$1" ]; }
-for tool in xboard xvfb-run phalanx python3; do
+tools="xboard xvfb-run phalanx python3"
+case " $* " in *" --zandorth-uci "*) tools="$tools polyglot" ;; esac
+for tool in $tools; do
   if ! have "$tool"; then
     echo "skipped: $tool is not installed"
     exit 0
@@ -23,7 +27,7 @@ trap 'rm -rf "$work"' EXIT
 # bounds a hung engine or interface. No pondering: phalanx, pondering, now and
 # then spends ten seconds on one move and loses on time.
 TMPDIR=$work python3 "$src/tools/match" --engine "$engine" --games 2 --tc 8+0.1 \
-  --timeout 240 --strict --pgn "$work/games.pgn" phalanx
+  --timeout 240 --strict --pgn "$work/games.pgn" "$@" phalanx
 status=$?
 if [ $status -ne 0 ]; then
   echo "--- games"

@@ -1,0 +1,320 @@
+#include "uci/go.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "eval/eval.h"
+#include "game/book.h"
+#include "game/settings.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "position/makemove.h"
+#include "position/notation.h"
+#include "search/draw.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/think.h"
+#include "search/threads.h"
+#include "search/tt.h"
+#include "system/platform.h"
+#include "system/text.h"
+#include "uci/input.h"
+#include "uci/options.h"
+#include "uci/position.h"
+
+namespace {
+
+// A clock so long that the time never ends the search: a "go" without a clock of its side.
+constexpr int64_t ENDLESS_CENTISECONDS = 99999999;
+// movestogo beyond this is the rest of the game anyway.
+constexpr int MAX_MOVES_TO_GO = 1000;
+// The deepening of a "go" without a depth, as in a CECP game.
+constexpr int DEFAULT_DEPTH = 64;
+// No search node writes this into evalAtPly: it marks the entries no node has reached.
+constexpr int UNREACHED = INT_MIN;
+
+// A completed iteration: what the last info line says when a later one is cut short.
+struct Iteration {
+    int depth = 0;
+    int selDepth = 0;
+    int score = 0;
+    Move line[MAX_PLY] = {};
+};
+Iteration lastDone;
+
+// Digits as an unsigned count, saturating; false when there is no digit.
+bool parseCount(const char* s, uint64_t& value) {
+    s = skipBlanks(s);
+    if (*s == '+') ++s;
+    if (*s < '0' || *s > '9') return false;
+    uint64_t v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) v = v > (UINT64_MAX - 9) / 10 ? UINT64_MAX : v * 10 + uint64_t(*s - '0');
+    value = v;
+    return true;
+}
+
+bool isWord(const char* p, size_t n, const char* word) { return std::strlen(word) == n && std::strncmp(p, word, n) == 0; }
+
+const char* const GO_WORDS[] = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes",
+                                "movetime", "mate", "infinite", "ponder", "searchmoves"};
+
+bool isGoWord(const char* p, size_t n) {
+    for (const char* w : GO_WORDS)
+        if (isWord(p, n, w)) return true;
+    return false;
+}
+
+bool inSearchMoves(const GoLimits& g, Move m) {
+    for (int i = 0; i < g.searchMoveCount; i++)
+        if (g.searchMoves[i] == m) return true;
+    return false;
+}
+
+// Whether the search may play m: every move when no searchmoves were given.
+bool listed(const GoLimits& g, Move m) { return g.searchMoveCount == 0 || inSearchMoves(g, m); }
+
+// Marks evalAtPly above the root as unreached. Every full-width node past its table probe
+// writes its entry, and a node reads only the entries of its own line, which that line has
+// written in this iteration, so the marks change nothing in the search.
+void markUnreached(int rootPly) {
+    for (int i = 1; i < MAX_PLY; i++) evalAtPly[(rootPly + i) & PLY_MASK] = UNREACHED;
+}
+
+// The deepest ply a full-width node reached in the iteration, as the selective depth; the
+// quiescence search below it is not counted, and it is never shown below the depth itself.
+int selectiveDepth(int rootPly, int depth) {
+    int deepest = 0;
+    for (int i = MAX_PLY - 1; i >= 1 && deepest == 0; i--)
+        if (evalAtPly[(rootPly + i) & PLY_MASK] != UNREACHED) deepest = i;
+    return deepest + 1 > depth ? deepest + 1 : depth;
+}
+
+// Thousandths of the table in use, from its first thousand entries.
+int hashFull() {
+    const uint64_t n = hashMask + 1 < 1000 ? hashMask + 1 : 1000;
+    int used = 0;
+    for (uint64_t i = 0; i < n; i++) used += hashTable[i].key != 0;
+    return int(uint64_t(used) * 1000 / n);
+}
+
+void printInfo(int depth, int selDepth, int score, const char* bound, uint64_t ms, const Move* line) {
+    char buf[MAX_PLY * 6 + 256];
+    int n;
+    const uint64_t count = totalNodes();
+    if (score >= MATE_SHOWN_BOUND) n = std::snprintf(buf, sizeof buf, "info depth %d seldepth %d score mate %d", depth, selDepth, (MATE - score + 1) / 2);
+    else if (score <= -MATE_SHOWN_BOUND) n = std::snprintf(buf, sizeof buf, "info depth %d seldepth %d score mate -%d", depth, selDepth, (MATE + score) / 2);
+    else n = std::snprintf(buf, sizeof buf, "info depth %d seldepth %d score cp %d", depth, selDepth, score);
+    n += std::snprintf(buf + n, sizeof buf - size_t(n), "%s nodes %llu nps %llu time %llu hashfull %d", bound,
+                       (unsigned long long)count, (unsigned long long)(count * 1000 / (ms ? ms : 1)),
+                       (unsigned long long)ms, hashFull());
+    if (line[0]) {
+        n += std::snprintf(buf + n, sizeof buf - size_t(n), " pv");
+        for (int i = 0; i < MAX_PLY && line[i]; i++) {
+            buf[n++] = ' ';
+            n += formatMove(line[i], buf + n);
+        }
+    }
+    buf[n++] = '\n';
+    std::fwrite(buf, 1, size_t(n), stdout);
+}
+
+// Reads input until the answer may go: "stop" (or "ponderhit" for a ponder search whose
+// deepening is over already), a new command, "quit" or the end of input.
+void waitForTheAnswer() {
+    uciSearch.waiting = true;
+    while ((uciSearch.infinite || uciSearch.ponderPending) && !uciSearch.stopped && !uciSearch.quit)
+        readDuringUciSearch();
+}
+
+// The move to play: the line's first when legal and listed, else the first listed move.
+Move chosenMove(int side, const GoLimits& g, const MoveList& legal) {
+    const Move m = legalPvMove(side, 0);
+    if (m != 0 && listed(g, m)) return m;
+    for (int i = 0; i < legal.count; i++)
+        if (listed(g, legal.move[i])) return legal.move[i];
+    return legal.move[0];
+}
+
+// The reply to expect after best: the line's second move, or when the line ends with best,
+// the table's move for the position after it; 0 when neither is a legal reply.
+Move expectedReply(int side, Move best) {
+    makeMove(best, side);
+    Move r = pv[0][0] == best ? legalPvMove(side ^ 1, 1) : 0;
+    if (r == 0) r = legalTableMove(side ^ 1);
+    unmakeMove(best, side);
+    return r;
+}
+
+void answer(Move best, Move reply) {
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "bestmove ");
+    if (best == 0) {
+        n += std::snprintf(text + n, sizeof text - size_t(n), "0000");
+    } else {
+        n += formatMove(best, text + n);
+        if (reply != 0) {
+            n += std::snprintf(text + n, sizeof text - size_t(n), " ponder ");
+            n += formatMove(reply, text + n);
+        }
+    }
+    text[n++] = '\n';
+    std::fwrite(text, 1, size_t(n), stdout);
+}
+
+void endSearch() {
+    nodeLimit = 0;
+    rootMoveCount = 0;
+    pondering = 0;
+}
+
+} // namespace
+
+void parseGo(const char* args, GoLimits& g) {
+    g = GoLimits{};
+    const char* p = skipBlanks(args);
+    while (*p) {
+        const char* word = p;
+        while (*p && !isBlank(*p)) ++p;
+        const size_t n = size_t(p - word);
+        p = skipBlanks(p);
+        // A word with a number: the number is passed over with it even when it does not read.
+        int* number = nullptr;
+        if (isWord(word, n, "wtime")) number = &g.clock[WHITE];
+        else if (isWord(word, n, "btime")) number = &g.clock[BLACK];
+        else if (isWord(word, n, "winc")) number = &g.increment[WHITE];
+        else if (isWord(word, n, "binc")) number = &g.increment[BLACK];
+        else if (isWord(word, n, "movestogo")) number = &g.movesToGo;
+        else if (isWord(word, n, "depth")) number = &g.depth;
+        else if (isWord(word, n, "movetime")) number = &g.moveTime;
+        else if (isWord(word, n, "mate")) number = &g.mate;
+        if (number || isWord(word, n, "nodes")) {
+            const bool read = number ? parseInt(p, *number) : parseCount(p, g.nodes);
+            if (!read) std::printf("info string go: %.*s needs a number\n", int(n), word);
+            else while (*p && !isBlank(*p)) ++p;
+            p = skipBlanks(p);
+        } else if (isWord(word, n, "infinite")) {
+            g.infinite = true;
+        } else if (isWord(word, n, "ponder")) {
+            g.ponder = true;
+        } else if (isWord(word, n, "searchmoves")) {
+            // Moves up to the next word of "go".
+            while (*p) {
+                const char* m = p;
+                while (*p && !isBlank(*p)) ++p;
+                if (isGoWord(m, size_t(p - m))) {
+                    p = m;
+                    break;
+                }
+                char text[16];
+                copyWord(m, text, sizeof text);
+                const Move move = coordinateMove(text, sideToMove);
+                if (move == 0) std::printf("info string go: searchmoves: %.*s is no legal move\n", int(p - m), m);
+                else if (!inSearchMoves(g, move)) g.searchMoves[g.searchMoveCount++] = move;
+                p = skipBlanks(p);
+            }
+        } else {
+            std::printf("info string go: unknown word %.*s\n", int(n), word);
+        }
+    }
+    if (g.depth > UCI_MAX_DEPTH) g.depth = UCI_MAX_DEPTH;
+    if (g.mate > UCI_MAX_DEPTH) g.mate = UCI_MAX_DEPTH;
+    if (g.movesToGo > MAX_MOVES_TO_GO) g.movesToGo = MAX_MOVES_TO_GO;
+}
+
+bool runGo(const GoLimits& g) {
+    const int side = sideToMove;
+    const int rootPly = gamePly();
+
+    // The clock of the side to move, less the overhead, on the same allocation as a CECP game.
+    uint64_t target = UCI_NO_LIMIT, budget = UCI_NO_LIMIT;
+    if (g.clock[side] != NO_CLOCK || g.moveTime > 0) {
+        const int64_t t = g.clock[side] != NO_CLOCK ? (int64_t(g.clock[side]) - uciOptions.moveOverheadMs) / 10
+                                                    : ENDLESS_CENTISECONDS;
+        // With L moves per control the allocation counts L - (moves played mod L) + 1 moves to
+        // go; this L makes that movestogo + 1, the count a CECP game has with as many left.
+        levelMoves = g.movesToGo > 0 ? g.movesToGo + rootPly / 2 : 0;
+        levelIncrement = g.increment[side] > 0 ? g.increment[side] : 0;
+        moveTime = g.moveTime > 0 ? g.moveTime : 0;
+        allocateTime(t, target, budget);
+    }
+    int depthLimit = DEFAULT_DEPTH;
+    if (g.depth > 0) depthLimit = g.depth;
+    else if (g.mate > 0) depthLimit = 2 * g.mate - 1; // a mate in n moves lies 2n - 1 plies deep
+
+    uciSearch = UciSearchState{};
+    uciSearch.infinite = g.infinite;
+    uciSearch.ponderPending = g.ponder;
+    pondering = g.infinite || g.ponder ? 1 : 0; // no clock until "ponderhit"
+    nodeLimit = g.nodes;
+    rootMoveCount = g.searchMoveCount;
+    std::memcpy(rootMoves, g.searchMoves, sizeof(Move) * size_t(g.searchMoveCount));
+
+    timeBudget = budget;
+    startTime = getTime();
+    const Bitboard rootCheckers = attackersOf(pos.kingSquare[side], side);
+    clearOrdering();
+    stopSearch = 0;
+    nodes = qnodes = evals = 0;
+
+    MoveList legal;
+    generateLegal(side, legal);
+    if (legal.count == 0) {
+        std::printf("info depth 0 score %s\n", rootCheckers ? "mate 0" : "cp 0");
+        waitForTheAnswer();
+        endSearch();
+        if (uciSearch.quit) return false;
+        answer(0, 0);
+        return true;
+    }
+
+    if (uciOptions.ownBook && pos.bookActive && !g.infinite && !g.ponder) {
+        const Move m = bookMove(side, startTime);
+        if (m != 0 && listed(g, m)) {
+            endSearch();
+            answer(m, expectedReply(side, m));
+            return true;
+        }
+    }
+
+    noteSearchRoot();
+    lastDone = Iteration{};
+    int score = 0;
+    startHelpers();
+    for (int d = 1; d <= depthLimit; d++) {
+        const Move prevBest = pv[0][0];
+        markUnreached(rootPly);
+        score = searchIteration(rootCheckers, d, score);
+        const uint64_t ms = getTime() - startTime;
+        if (stopSearch != 0) {
+            if (stopSearch <= SEARCH_STOP_CODES) break;
+            // Cut short: a new best move is shown with its score as a bound; else the last
+            // complete iteration again, with the final count.
+            if (pv[0][0] != 0 && pv[0][0] != lastDone.line[0] && score > -MATE)
+                printInfo(d, selectiveDepth(rootPly, d), score, " lowerbound", ms, pv[0]);
+            else if (lastDone.depth > 0)
+                printInfo(lastDone.depth, lastDone.selDepth, lastDone.score, "", ms, lastDone.line);
+            break;
+        }
+        lastDone.depth = d;
+        lastDone.selDepth = selectiveDepth(rootPly, d);
+        lastDone.score = score;
+        std::memcpy(lastDone.line, pv[0], sizeof lastDone.line);
+        printInfo(d, lastDone.selDepth, score, "", ms, pv[0]);
+        if (nodeLimit != 0 && totalNodes() >= nodeLimit) break;
+        if (!pondering) {
+            if (d >= MATE - score) break;
+            // After a ponder hit the time counts from the hit.
+            const uint64_t spent = ms - uciSearch.hitMs;
+            if (spent >= target && d > 1 && (pv[0][0] == prevBest || spent > 2 * target)) break;
+        }
+    }
+    stopHelpers();
+
+    if (!uciSearch.quit) waitForTheAnswer();
+    endSearch();
+    if (uciSearch.quit) return false;
+    const Move best = chosenMove(side, g, legal);
+    answer(best, expectedReply(side, best));
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// "go": the limits of a search and the search itself, with its "info" and "bestmove" lines.
+#include <cstdint>
+
+#include "position/board.h"
+
+inline constexpr int NO_CLOCK = -1;       // an integer that no clock reading (ms) parses to
+inline constexpr int UCI_MAX_DEPTH = 100; // deeper than any search line can reach
+
+struct GoLimits {
+    int clock[2] = {NO_CLOCK, NO_CLOCK}; // wtime, btime (ms; may be negative)
+    int increment[2] = {0, 0};           // winc, binc (ms)
+    int movesToGo = 0;                   // 0: the rest of the game
+    int depth = 0;                       // 0: none
+    uint64_t nodes = 0;                  // 0: none
+    int moveTime = 0;                    // ms, 0: none
+    int mate = 0;                        // moves, 0: none
+    bool infinite = false;
+    bool ponder = false;
+    int searchMoveCount = 0;             // 0: every legal move
+    Move searchMoves[MAX_MOVES];
+};
+
+// Reads the words of "go" (args, the text after the command word) in the position on the
+// board; an unknown word or a listed move that is not legal is reported and passed over.
+void parseGo(const char* args, GoLimits& limits);
+// Searches the position on the board within the limits, reading input as it goes, and
+// answers with "bestmove". False when "quit" or the end of input stopped it (no answer).
+bool runGo(const GoLimits& limits);

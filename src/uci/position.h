@@ -1,0 +1,22 @@
+#pragma once
+// The game as the UCI interface sends it: "position" and "ucinewgame".
+#include "position/board.h"
+
+// The legal move of side whose coordinate text (e2e4, e7e8q; case ignored) is word, else 0.
+Move coordinateMove(const char* word, int side);
+
+// The half-move after which a "position" move list is refused: the deepest line of a search
+// from there still fits the game's ply-indexed stacks without wrapping.
+int lastListPly();
+
+// Keeps the book as loadBook has just left it, as the start of every game from the start position.
+void keepLoadedBook();
+// As CECP "new": reads the book again, sets up the start position, clears the table.
+void newUciGame();
+// Carries out "position" with args, the text after the command word. A refused FEN, an
+// illegal move or an over-long list is reported with "info string" and leaves the game as
+// it was before the command; false then.
+bool setUciPosition(const char* args);
+// Notes the position on the board as the root of a search, so that the next "position"
+// that continues from it along the search's line keeps that line as the first to try.
+void noteSearchRoot();
