@@ -5,6 +5,7 @@
 
 #include "eval/eval.h"
 #include "system/text.h"
+#include "system/lines.h"
 #include "system/platform.h"
 #include "game/settings.h"
 #include "game/version.h"
@@ -153,7 +154,7 @@ CommandCode handleCommand(char* line, int outsideSearch) {
         std::printf("%s", line);
         // The next line is handled at once, with the caller's outsideSearch, so that a
         // position sent right after a ping is set up rather than dropped.
-        if (!readLine(line, 256)) return CMD_QUIT;
+        if (!readInputLine(line, 256)) return CMD_QUIT;
     }
 }
 

@@ -7,7 +7,7 @@
 #include "cecp/commands.h"
 #include "game/gameend.h"
 #include "game/movetext.h"
-#include "system/platform.h"
+#include "system/lines.h"
 #include "game/settings.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -18,7 +18,7 @@
 #include "search/think.h"
 
 void startup() {
-    // Every reply must reach the interface at once; stdin is read through readLine only.
+    // Every reply must reach the interface at once; stdin is read through readInputLine only.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     initZobrist();
@@ -59,7 +59,7 @@ int mainLoop() {
         if (pendingLine[0]) {
             std::memcpy(line, pendingLine, sizeof line);
             line[sizeof line - 1] = 0;
-        } else if (!readLine(line, int(sizeof line))) {
+        } else if (!readInputLine(line, int(sizeof line))) {
             return 0;  // end of input: as "quit"
         }
         pendingLine[0] = 0;

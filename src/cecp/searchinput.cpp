@@ -7,10 +7,10 @@
 #include "position/makemove.h"
 #include "search/draw.h"
 #include "search/search.h"
-#include "system/platform.h"
+#include "system/lines.h"
 
 int readDuringSearch() {
-    if (!readLine(pendingLine, sizeof pendingLine)) {
+    if (!readInputLine(pendingLine, sizeof pendingLine)) {
         pendingLine[0] = 0;
         // End of input: a search for the engine's own move still ends normally and plays;
         // pondering and analysis have nobody left to serve.

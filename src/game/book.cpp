@@ -16,7 +16,17 @@ Move bookMoves[BOOK_GAMES][BOOK_PLIES];
 namespace {
 
 constexpr int TOKEN_SIZE = 64;
-constexpr int LINE_SIZE = 255; // 254 characters and the zero
+constexpr int LINE_CHARS = 254;
+
+// Reads one line of the file without its line end: its first LINE_CHARS characters, the
+// rest up to the line end dropped, as protocol lines are read. False at the end of the file.
+bool readBookLine(FILE* f, char* line) {
+    int c, n = 0;
+    while ((c = std::getc(f)) != EOF && c != '\n')
+        if (n < LINE_CHARS) line[n++] = char(c);
+    line[n] = 0;
+    return n > 0 || c == '\n';
+}
 
 // Reads the next blank-separated token at q into out, cutting it to 63 characters; q ends
 // past the whole token and one separator. out is empty when the line has no more tokens.
@@ -91,16 +101,13 @@ void loadBookFrom(FILE* f) {
     bookCount[0] = bookCount[1] = 0;
     for (int& s : bookSide) s = 2;
     int g = 0;
-    char line[LINE_SIZE + 1];
-    bool inTags = false, cut = false;
-    while (f && g < BOOK_GAMES && std::fgets(line, LINE_SIZE, f)) {
-        // The rest of a line longer than the buffer comes as a piece of its own.
-        bool continuation = cut;
-        cut = !std::strchr(line, '\n');
+    char line[LINE_CHARS + 1];
+    bool inTags = false;
+    while (f && g < BOOK_GAMES && readBookLine(f, line)) {
         if (line[0] == '[') {
             // The first tag after other lines opens a new game: a game whose tags had no
             // move line must not lend its side to the next game's moves.
-            if (!inTags && !continuation) bookSide[g] = 2;
+            if (!inTags) bookSide[g] = 2;
             inTags = true;
             const char* q = line;
             char tag[TOKEN_SIZE], value[TOKEN_SIZE];
@@ -118,7 +125,7 @@ void loadBookFrom(FILE* f) {
             }
             continue;
         }
-        if (!continuation) inTags = false;
+        inTags = false;
         if (line[0] == '1' && line[1] == '.' && bookSide[g] != 2) {
             readGame(g, line);
             if (bookMoves[g][0])

@@ -128,6 +128,8 @@ TEST(Book, HostileFileIsReadSafely) {
         {"tag without value", "[White\n[\n\n1. e4 e5\n", 0, 0, ""},
         {"bare number", engine + "1.\n", 0, 0, ""},
         {"number and blank at the end of the file", engine + "1. ", 0, 0, ""},
+        // The first 254 characters are the line: the tail of a longer one never reads as moves.
+        {"tail of a long line", engine + "%" + std::string(253, 'x') + "1. d4 d5\n1. e4 e5\n", 1, 0, "e2e4 e7e5"},
         {"zero byte in the line", engine + std::string("1. e4 e5\0 2. Nf3 Nc6\n", 21), 1, 0, "e2e4 e7e5"},
         {"dots and signs", engine + "1.e4.e5.Nf3 x 1-0\n", 1, 0, "e2e4"},
     };

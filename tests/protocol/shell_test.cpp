@@ -39,6 +39,7 @@ struct Case {
 
 TEST(Shell, Transcripts) {
     const std::string longLine(254, 'x');
+    const std::string hugeLine(100000, 'z');
     const Case cases[] = {
         {"feature line", {"protover 2"}, {FEATURES}},
         {"ping", {"ping 12"}, {"pong 12"}},
@@ -52,7 +53,13 @@ TEST(Shell, Transcripts) {
          {}},
         {"colour commands are unknown", {"white", "black"}, {"UNKNOWN COMMAND: white", "", "UNKNOWN COMMAND: black", ""}},
         {"illegal move goes to stderr only", {"e2e5"}, {}},
-        {"a long line comes as two", {longLine + "white"}, {"UNKNOWN COMMAND: " + longLine, "UNKNOWN COMMAND: white", ""}},
+        // The first 254 characters are the line; the rest, up to its line end, is dropped.
+        {"a long line is one line", {longLine + "white"}, {"UNKNOWN COMMAND: " + longLine}},
+        // With "sd 1" a move played or a "go" would show at once as a thinking line and a move.
+        {"the tail of a long result line is no move", {"sd 1", "result 1-0 {" + std::string(242, 'x') + "e2e4 is not a move here}"}, {}},
+        {"the tail of a long name line is no command", {"sd 1", "name " + std::string(249, 'y') + "go on"}, {}},
+        {"a zero byte does not hide the cut", {"sd 1", std::string("result \0", 8) + std::string(246, 'x') + "e2e4"}, {}},
+        {"a huge line is one line", {hugeLine}, {"UNKNOWN COMMAND: " + hugeLine.substr(0, 254)}},
         // 253 characters fit with their line end; at 254 the line end is a line of its own (empty).
         {"253 characters", {longLine.substr(1)}, {"UNKNOWN COMMAND: " + longLine.substr(1), ""}},
         {"254 characters", {longLine}, {"UNKNOWN COMMAND: " + longLine}},

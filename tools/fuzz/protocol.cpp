@@ -17,7 +17,7 @@
 #include "game/gameend.h"
 #include "cecp/mainloop.h"
 #include "game/movetext.h"
-#include "system/platform.h"
+#include "system/lines.h"
 #include "search/search.h"
 #include "search/think.h"
 
@@ -161,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pendingLine[0]) {
             std::memcpy(line, pendingLine, sizeof line);
             pendingLine[0] = 0;
-        } else if (inputPending()) {
-            readLine(line, int(sizeof line));
+        } else if (inputWaiting()) {
+            readInputLine(line, int(sizeof line));
         } else {
             break;
         }
