@@ -90,6 +90,8 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         return CMD_DONE;
     }
     if (begins(line, "level", 4)) {
+        // A clock control replaces the fixed time per move; "st" after it overrides it again.
+        moveTime = 0;
         readLevel(argumentAt(line, 6));
         return CMD_DONE;
     }

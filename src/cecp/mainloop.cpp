@@ -42,6 +42,9 @@ bool handleMoveLine(char* line, int side) {
 
 int mainLoop() {
     static char line[256];
+    // "new" takes the depth limit back to what the loop started with: unlimited, or the
+    // depth of "-sd DEPTH".
+    const int startDepth = maxDepth;
     // Whether the last step leaves the engine free to go on without a line: a move was played
     // and the game goes on, pondering started, or a command was done without a game change.
     bool goOn = false;
@@ -90,6 +93,7 @@ int mainLoop() {
             break;
         case CMD_NEW:
             loadBook();
+            maxDepth = startDepth;
             break;
         case CMD_QUIT:
             return 0;

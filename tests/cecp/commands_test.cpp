@@ -142,11 +142,13 @@ TEST(Commands, SettingsCarryAcrossOtherCommands) {
     run("hard\n");
     run("post\n");
     run("st 3\n");
-    run("level 40 5 1\n");
-    run("st\n");  // no number: unchanged
+    run("level 40 5 1\n");  // a clock control replaces the time per move
+    EXPECT_EQ(moveTime, 0);
+    run("st 2\n");          // and "st" overrides the clock again
+    run("st\n");            // no number: unchanged
     EXPECT_EQ(ponderOn, 1);
     EXPECT_EQ(noPost, 0);
-    EXPECT_EQ(moveTime, 3000);
+    EXPECT_EQ(moveTime, 2000);
     EXPECT_EQ(levelIncrement, 1000);
     run("easy\n");
     EXPECT_EQ(ponderOn, 0);

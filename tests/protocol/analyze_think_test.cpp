@@ -19,17 +19,18 @@ bool analyseTo(EngineProcess& e, int depth, int timeoutMs, ThinkingLine& t) {
 } // namespace
 
 TEST(AnalyzeThink, AnalysisFollowsTheMovesAndEndsOnExit) {
-    struct Case { const char* start; const char* fen; const char* move; };
+    struct Case { std::vector<std::string> start; const char* fen; const char* move; };
     const Case cases[] = {
-        {"analyze", START, "e2e4"},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "e2e4"},
+        {{"analyze"}, START, "e2e4"},
+        {{"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "e2e4"},
+        {{"sd 3", "new", "analyze"}, START, "e2e4"}, // "new" lifts the depth limit
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.start.back());
         ScratchDir dir;
         EngineProcess e({}, dir.path());
         ASSERT_TRUE(e.started());
-        e.send(c.start);
+        for (const std::string& line : c.start) e.send(line);
         ThinkingLine t;
         ASSERT_TRUE(analyseTo(e, 4, 10000, t));
         EXPECT_TRUE(legalAfter(c.fen, {}, t.moves[0])) << t.moves[0];

@@ -93,23 +93,38 @@ TEST(PlayThink, BookMovesComeWithoutThinking) {
 
 TEST(PlayThink, DepthAndTimeSettingsBoundTheSearch) {
     // "sd 1": one iteration. "st 1": a move after about a second of a search that could
-    // otherwise go on for minutes.
-    struct Case { const char* setting; int timeoutMs; bool oneLine; };
-    const Case cases[] = {{"sd 1", 5000, true}, {"st 1", 6000, false}};
+    // otherwise go on for minutes. "new" takes the depth back to the loop's start value and
+    // "level" replaces "st", so a ten-second clock gets its usual share (a quarter second
+    // as the target), not the six seconds of the old "st".
+    struct Case {
+        std::vector<std::string> args, lines;
+        int timeoutMs;
+        int lastDepth;             // the deepest iteration allowed
+        unsigned maxCentiseconds;  // 0: not checked
+    };
+    const Case cases[] = {
+        {{}, {"sd 1", "go"}, 5000, 1, 0},
+        {{}, {"st 1", "go"}, 6000, 64, 0},
+        {{}, {"st 6", "new", "level 0 0:10 0.1", "time 1000", "go"}, 5000, 64, 300},
+        {{"-sd", "2"}, {"sd 5", "new", "go"}, 5000, 2, 0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
+        SCOPED_TRACE(c.lines[0]);
         ScratchDir dir;
-        EngineProcess e({}, dir.path());
+        EngineProcess e(c.args, dir.path());
         ASSERT_TRUE(e.started());
-        e.send(c.setting);
-        e.send("go");
+        for (const std::string& line : c.lines) e.send(line);
         std::vector<ThinkingLine> thinking;
         std::string move = readMove(e, c.timeoutMs, &thinking);
         ASSERT_FALSE(move.empty());
         ASSERT_FALSE(thinking.empty());
         EXPECT_EQ(move, thinking.back().moves[0]);
-        if (c.oneLine) {
-            EXPECT_EQ(thinking.size(), 1u);
+        EXPECT_LE(thinking.back().depth, c.lastDepth);
+        if (c.lastDepth < 64) {
+            EXPECT_EQ(int(thinking.size()), c.lastDepth);
+        }
+        if (c.maxCentiseconds) {
+            EXPECT_LT(thinking.back().centiseconds, c.maxCentiseconds);
         }
         e.send("quit");
         int status;
