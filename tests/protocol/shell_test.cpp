@@ -95,7 +95,7 @@ TEST(Shell, PositionAfterPingIsSetUp) {
     // A refused position keeps the previous one.
     EXPECT_EQ(transcript(e, {"setboard 8/8/8/8/8/8/8/K7 w - - 0 1"}), Lines{"tellusererror Illegal position"});
     EXPECT_EQ(perftOne(e), "Depth: 1 Nodes: 3 ");
-    EXPECT_EQ(transcript(e, {"new"}), Lines{});
+    EXPECT_EQ(transcript(e, {"new", "sd 1"}), Lines{});  // "new" lifts the depth limit too
     EXPECT_EQ(perftOne(e), "Depth: 1 Nodes: 20 ");
     EXPECT_EQ(transcript(e, {"sd 0"}), Lines{});
     EXPECT_EQ(transcript(e, {"perft"}), Lines{});
