@@ -154,6 +154,9 @@ CommandCode handleCommand(char* line, int outsideSearch) {
         if (!begins(line, "ping", 4)) return handleAfterPing(line, outsideSearch);
         line[1] = 'o';
         std::printf("%s", line);
+        // A search does not wait for a line after the ping: interfaces ping after every
+        // move, and the thinking must go on meanwhile.
+        if (!outsideSearch && !lineWaiting()) return CMD_ANSWERED;
         // The next line is handled at once, with the caller's outsideSearch, so that a
         // position sent right after a ping is set up rather than dropped.
         if (!readInputLine(line, 256)) return CMD_QUIT;

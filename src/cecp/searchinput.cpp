@@ -18,6 +18,10 @@ int readDuringSearch() {
         return SEARCH_GO_ON;
     }
     CommandCode c = handleCommand(pendingLine, 0);
+    if (c == CMD_ANSWERED) {
+        pendingLine[0] = 0;
+        return SEARCH_GO_ON;
+    }
     const int a = analyzing;
     if (a) {
         if (c < 0) return c;

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "eval/eval.h"
+#include "system/lines.h"
 #include "system/platform.h"
 #include "game/settings.h"
 #include "movegen/attacks.h"
@@ -59,7 +60,7 @@ inline bool exchangeBelow(Move m, int limit) {
 
 void pollInputAndClock() {
     if (searchPollsInput && searchInputHandler)
-        while (inputPending() && stopSearch == 0) stopSearch = searchInputHandler();
+        while (inputWaiting() && stopSearch == 0) stopSearch = searchInputHandler();
     if (!pondering && getTime() - startTime > timeBudget) stopSearch = SEARCH_STOP_PLAY;
 }
 
