@@ -14,8 +14,10 @@
 #include "position/fen.h"
 #include "search/search.h"
 
+// draw=0: the engine never accepts a draw, and an offer during its search would only cut
+// the thinking short.
 extern const char FEATURE_LINE[] =
-    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 sigint=0 sigterm=0 done=1";
+    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 done=1";
 
 namespace {
 
