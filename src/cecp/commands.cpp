@@ -130,13 +130,15 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         perft(sideToMove, maxDepth, 1);
         return CMD_DONE;
     }
-    // A bare FEN line: analyse that position.
+    // A bare FEN line: analyse that position. A refused one changes nothing, analysis
+    // included, so the switch waits until the position is set up.
     if (std::strchr(line, '/') && std::strlen(line) > 16) {
-        engineSide = -1;
-        pondering = 1;
-        analyzing = 1;
         if (!outsideSearch) return CMD_DEFER;
-        setupFromCommand(line);
+        if (setupFromCommand(line)) {
+            engineSide = -1;
+            pondering = 1;
+            analyzing = 1;
+        }
         return CMD_DONE;
     }
     if (line[0] == 0 || line[0] == '\n') return CMD_DONE;

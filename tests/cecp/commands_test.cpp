@@ -9,6 +9,7 @@
 #include "eval/eval.h"
 #include "game/settings.h"
 #include "position/board.h"
+#include "position/init.h"
 #include "search/search.h"
 
 namespace {
@@ -111,13 +112,18 @@ TEST(Commands, EffectsAndCodes) {
         {"white\n", 1, CMD_NOT_COMMAND, [](Snapshot&) {}},
         {"e2e4\n", 1, CMD_NOT_COMMAND, [](Snapshot&) {}},
         {"Sd 8\n", 1, CMD_NOT_COMMAND, [](Snapshot&) {}},
-        // Sixteen characters with a "/" are no position; seventeen are, deferred during a search
-        // but switching to analysis all the same.
+        // Sixteen characters with a "/" are no position; seventeen are, deferred during a search,
+        // where nothing changes until the main loop has set the position up.
         {"8/8/8/8/8/8/8/8\n", 0, CMD_NOT_COMMAND, [](Snapshot&) {}},
-        {"8/8/8/8/8/8/8/8 \n", 0, CMD_DEFER,
-         [](Snapshot& s) { s.engineSide = -1; s.pondering = 1; s.analyzing = 1; }},
+        {"8/8/8/8/8/8/8/8 \n", 0, CMD_DEFER, [](Snapshot&) {}},
         {"setboard 8/8/8/8/8/8/8/K6k w - - 0 1\n", 0, CMD_DEFER, [](Snapshot&) {}},
+        // From the main loop a bare FEN switches to analysis only when it is set up.
+        {"8/8/8/8/8/8/8/K6k w - - 0 1\n", 1, CMD_DONE,
+         [](Snapshot& s) { s.engineSide = -1; s.pondering = 1; s.analyzing = 1; }},
+        {"8/8/8/8/8/8/8/8 w - - 0 1\n", 1, CMD_DONE, [](Snapshot&) {}},
+        {"egtpath syzygy /data/tb\n", 1, CMD_DONE, [](Snapshot&) {}},
     };
+    initEngineTables();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         resetSettings();

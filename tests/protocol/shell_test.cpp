@@ -64,6 +64,9 @@ TEST(Shell, Transcripts) {
         {"253 characters", {longLine.substr(1)}, {"UNKNOWN COMMAND: " + longLine.substr(1), ""}},
         {"254 characters", {longLine}, {"UNKNOWN COMMAND: " + longLine}},
         {"refused setboard", {"setboard nonsense"}, {"tellusererror Illegal position"}},
+        // A refused bare FEN changes nothing: no analysis starts on the old position.
+        {"refused bare FEN", {"8/8/8/8/8/8/8/8 w - - 0 1", "xboard", "egtpath syzygy /data/tb"},
+         {"tellusererror Illegal position", "tellusererror Illegal position"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
