@@ -116,9 +116,11 @@ ThinkResult think(int t) {
 
     int score = 0;
     uint32_t ms = 0;
-    const bool searched = (!bookPlayed || analyzing) && maxDepth > 0;
+    const bool searched = !bookPlayed || analyzing;
     if (searched) {
-        for (int d = 1; d <= maxDepth; d++) {
+        // At least one iteration whatever "sd" says: a "go" always gets a move.
+        const int lastDepth = maxDepth > 1 ? maxDepth : 1;
+        for (int d = 1; d <= lastDepth; d++) {
             Move prevBest = pv[0][0];
             score = searchIteration(rootCheckers, d, score);
             ms = uint32_t(getTime() - startTime);
@@ -158,9 +160,9 @@ ThinkResult think(int t) {
     // pv[0][0] may be stale (no iteration, or a new position): never announce an illegal move.
     Move m = legalPvMove(sideToMove, 0);
     if (m == 0) {
-        // Without any iteration ("sd 0") there is nothing to play. When the clock stopped
-        // the first iteration (a crowded position), any legal move beats none, which would
-        // lose on time.
+        // Without any iteration (a book move that is no longer legal) there is nothing to
+        // play. When the clock stopped the first iteration (a crowded position), any legal
+        // move beats none, which would lose on time.
         if (!searched) return ThinkResult::WAIT;
         MoveList list;
         generateLegal(sideToMove, list);

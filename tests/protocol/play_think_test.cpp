@@ -2,6 +2,8 @@
 // book move, the clock and depth settings, a finished game, and a "ping" during a search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "protocol/think_session.h"
 
 namespace {
@@ -35,6 +37,7 @@ TEST(PlayThink, SdModeDeepensPrintsItsLinesAndExits) {
         {"1", KIWIPETE, false},
         {"6", KIWIPETE, false},
         {"8", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", true}, // no input at all: it still finishes
+        {"-5", KIWIPETE, false},                                   // at least one iteration
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("-sd ") + c.depth);
@@ -42,7 +45,7 @@ TEST(PlayThink, SdModeDeepensPrintsItsLinesAndExits) {
         EXPECT_EQ(r.status, 0);
         ASSERT_FALSE(r.move.empty());
         EXPECT_TRUE(r.others.empty()) << r.others[0];
-        int depth = std::atoi(c.depth);
+        int depth = std::max(1, std::atoi(c.depth));
         ASSERT_GE(r.thinking.size(), 1u);
         EXPECT_LE(int(r.thinking.size()), depth);
         if (depth == 1) {
@@ -104,6 +107,8 @@ TEST(PlayThink, DepthAndTimeSettingsBoundTheSearch) {
     };
     const Case cases[] = {
         {{}, {"sd 1", "go"}, 5000, 1, 0},
+        {{}, {"sd 0", "go"}, 5000, 1, 0}, // a "go" always gets a move: at least one iteration
+        {{}, {"sd -5", "go"}, 5000, 1, 0},
         {{}, {"st 1", "go"}, 6000, 64, 0},
         {{}, {"st 6", "new", "level 0 0:10 0.1", "time 1000", "go"}, 5000, 64, 300},
         {{"-sd", "2"}, {"sd 5", "new", "go"}, 5000, 2, 0},
@@ -142,18 +147,6 @@ TEST(PlayThink, MatedEngineAnnouncesNoMove) {
     e.send("go"); // the engine takes White, which is mated
     e.send("ping 1");
     seen.clear();
-    EXPECT_TRUE(e.readUntil("pong 1", 5000, &seen));
-    for (const std::string& line : seen) EXPECT_NE(line.rfind("move ", 0), 0u) << line;
-}
-
-TEST(PlayThink, NoIterationAnnouncesNoMove) {
-    // After "sd 0" nothing is searched, and the remembered line (here from a game that the
-    // engine has just left by "new") is no move to play.
-    ScratchDir dir;
-    EngineProcess e({}, dir.path());
-    ASSERT_TRUE(e.started());
-    for (const char* line : {"sd 0", "go", "ping 1"}) e.send(line);
-    std::vector<std::string> seen;
     EXPECT_TRUE(e.readUntil("pong 1", 5000, &seen));
     for (const std::string& line : seen) EXPECT_NE(line.rfind("move ", 0), 0u) << line;
 }
