@@ -47,16 +47,18 @@ const char* readLevelBase(const char* p) {
     return copyWord(p, levelBase, sizeof levelBase);
 }
 
-// "%d %s <seconds>": each field is stored only when it and all before it were read.
+// "%d %s <seconds>": each field is stored only when it and all before it were read. Negative
+// moves per control and a negative increment read as 0 (the whole game, no increment).
 void readLevel(const char* p) {
     p = skipBlanks(p);
     int moves;
     if (!parseInt(p, moves)) return;
-    levelMoves = moves;
+    levelMoves = moves < 0 ? 0 : moves;
     if (*p == '-' || *p == '+') ++p;
     while (*p >= '0' && *p <= '9') ++p;
     if (!(p = readLevelBase(p))) return;
-    parseMillis(p, levelIncrement);
+    int increment;
+    if (parseMillis(p, increment)) levelIncrement = increment < 0 ? 0 : increment;
 }
 
 // Rows from "time" on; the line after a "ping" starts here.

@@ -90,6 +90,9 @@ TEST(Commands, EffectsAndCodes) {
         {"level 5\n", 1, CMD_DONE, [](Snapshot& s) { s.levelMoves = 5; }},
         {"level x 1 2\n", 1, CMD_DONE, [](Snapshot&) {}},
         {"level 1 2 x\n", 1, CMD_DONE, [](Snapshot& s) { s.levelMoves = 1; setBase(s, "2"); }},
+        // Odd values read as the nearest sound ones: no increment, the whole game.
+        {"level 0 0:10 -5\n", 1, CMD_DONE, [](Snapshot& s) { setBase(s, "0:10"); }},
+        {"level -40 5 2\n", 1, CMD_DONE, [](Snapshot& s) { setBase(s, "5"); s.levelIncrement = 2000; }},
         {"hard\n", 1, CMD_DONE, [](Snapshot& s) { s.ponderOn = 1; }},
         {"nopost\n", 1, CMD_DONE, [](Snapshot& s) { s.noPost = 1; }},
         {"random\n", 1, CMD_DONE, [](Snapshot& s) { s.randomLevel = 1; }},

@@ -112,6 +112,8 @@ TEST(PlayThink, DepthAndTimeSettingsBoundTheSearch) {
         {{}, {"st 1", "go"}, 6000, 64, 0},
         {{}, {"st 6", "new", "level 0 0:10 0.1", "time 1000", "go"}, 5000, 64, 300},
         {{"-sd", "2"}, {"sd 5", "new", "go"}, 5000, 2, 0},
+        // A negative increment reads as none: the usual share, not the clock's cap of 7.8 s.
+        {{}, {"level 0 0:10 -5", "time 1000", "go"}, 5000, 64, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines[0]);
