@@ -123,7 +123,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "perft", 5)) {
         for (int d = 1; d <= maxDepth; ++d) {
-            if (inputPending()) break;
+            if (lineWaiting()) break;
             perftReport(sideToMove, d);
         }
         return CMD_DONE;

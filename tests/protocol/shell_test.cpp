@@ -141,7 +141,10 @@ TEST(Shell, GameCommandsActOnTheBoard) {
     expectQuitsCleanly(e);
 }
 
-TEST(Shell, PerftStopsWhenInputIsWaiting) {
+const Lines PERFT_TO_5 = {"Depth: 1 Nodes: 20 ", "Depth: 2 Nodes: 400 ", "Depth: 3 Nodes: 8902 ",
+                          "Depth: 4 Nodes: 197281 ", "Depth: 5 Nodes: 4865609 "};
+
+TEST(Shell, PerftStopsOnlyWhenALineIsWaiting) {
     {
         SCOPED_TRACE("a line sent with it");
         EngineProcess e;
@@ -149,17 +152,17 @@ TEST(Shell, PerftStopsWhenInputIsWaiting) {
         expectQuitsCleanly(e);
     }
     {
-        // Whether the count starts before the close is a race; either way a closed input
-        // counts as waiting, so the count (minutes deep at depth 7) stops and the program ends.
+        // Whether the input ends before the count starts or during it, the count goes on to
+        // its end, and then the program ends.
         SCOPED_TRACE("the interface gone");
         EngineProcess e;
-        EXPECT_EQ(transcript(e, {"sd 30"}), Lines{});
+        EXPECT_EQ(transcript(e, {"sd 5"}), Lines{});
         e.send("perft");
         e.closeStdin();
         int status = -1;
-        ASSERT_TRUE(e.waitExit(status, READ_MS));
+        ASSERT_TRUE(e.waitExit(status, 20000));
         EXPECT_EQ(status, 0);
-        for (const std::string& line : e.readAllStdout(200)) EXPECT_LT(line, "Depth: 7");
+        EXPECT_EQ(e.readAllStdout(200), PERFT_TO_5);
     }
 }
 
@@ -173,6 +176,12 @@ TEST(Shell, EndOfInputEndsLikeQuit) {
         {"after a command", "ping 1\n", {"pong 1"}},
         {"unterminated last line", "white", {"UNKNOWN COMMAND: white"}},
         {"ping waiting for its next line", "ping 5\n", {"pong 5"}},
+        // The end of input is no waiting line: the counts run to their end.
+        {"perft", "sd 5\nperft\n", PERFT_TO_5},
+        {"divide", "sd 3\nforce\ne2e4\ndivide\n",
+         {"a7a5 624", "a7a6 566", "b7b5 604", "b7b6 621", "c7c5 652", "c7c6 625", "d7d5 866",
+          "d7d6 781", "e7e5 835", "e7e6 891", "f7f5 623", "f7f6 547", "g7g5 622", "g7g6 625",
+          "h7h5 624", "h7h6 562", "b8a6 591", "b8c6 654", "g8f6 654", "g8h6 593"}},
     };
     for (const EofCase& c : cases) {
         SCOPED_TRACE(c.name);
