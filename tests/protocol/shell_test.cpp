@@ -53,6 +53,7 @@ TEST(Shell, Transcripts) {
          {}},
         {"colour commands are unknown", {"white", "black"}, {"UNKNOWN COMMAND: white", "", "UNKNOWN COMMAND: black", ""}},
         {"illegal move goes to stderr only", {"e2e5"}, {}},
+        {"castling with zeros", {"force", "e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "0-0", "Nf6", "d3", "0-0"}, {}},
         // The first 254 characters are the line; the rest, up to its line end, is dropped.
         {"a long line is one line", {longLine + "white"}, {"UNKNOWN COMMAND: " + longLine}},
         // With "sd 1" a move played or a "go" would show at once as a thinking line and a move.
