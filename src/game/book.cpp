@@ -119,7 +119,7 @@ void loadBookFrom(FILE* f) {
                 // As White the engine keeps only its wins; as Black it drops only its losses.
                 if (bookSide[g] == 0) {
                     if (std::strncmp(value, "\"1-0", 4) != 0) bookSide[g] = 2;
-                } else if (std::strncmp(value, "\"0-1", 4) == 0) {
+                } else if (std::strncmp(value, "\"1-0", 4) == 0) {
                     bookSide[g] = 2;
                 }
             }

@@ -50,8 +50,8 @@ TEST(Book, KeepsTheEngineGamesByTagAndResult) {
         {"engine White, lost", game(NAME, "Other", "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 0, ""},
         {"engine Black, drawn", game("Other", NAME, "1/2-1/2", "1. e4 e5 2. Nf3 Nc6 1/2-1/2"), 0, 1,
          "e2e4 e7e5 g1f3 b8c6"},
-        {"engine Black, lost", game("Other", NAME, "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 1, "e2e4 e7e5 g1f3 b8c6"},
-        {"engine Black, won", game("Other", NAME, "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 0, ""},
+        {"engine Black, lost", game("Other", NAME, "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 0, ""},
+        {"engine Black, won", game("Other", NAME, "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 1, "e2e4 e7e5 g1f3 b8c6"},
         {"other players", game("Other", "Someone", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 0, ""},
         {"numbers joined", game(NAME, "Other", "1-0", "1.e4 e5 2.Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5 g1f3 b8c6"},
         {"last move with a blank after it", game(NAME, "Other", "1-0", "1. e4 e5 2. Nf3"), 1, 0, "e2e4 e7e5 g1f3"},
@@ -87,7 +87,7 @@ TEST(Book, StoresAtMostThirtyTwoPliesAndFillsSlotsInOrder) {
         dance += std::to_string(n) + (n % 2 ? ". Nf3 Nf6 " : ". Ng1 Ng8 ");
     ASSERT_LT(dance.size(), 254u);
     loadText(game("Other", "Someone", "1-0", "1. c4 c5 1-0") + game(NAME, "Other", "1-0", dance.c_str()) +
-             game("Other", NAME, "1-0", "1. d4 d5 1-0"));
+             game("Other", NAME, "0-1", "1. d4 d5 0-1"));
     EXPECT_EQ(bookCount[0], 1);
     EXPECT_EQ(bookCount[1], 1);
     EXPECT_EQ(bookSide[0], 0);
