@@ -12,6 +12,8 @@
 #include "movegen/perft.h"
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/notation.h"
+#include "search/draw.h"
 #include "search/search.h"
 
 // draw=0: the engine never accepts a draw, and an offer during its search would only cut
@@ -59,6 +61,21 @@ void readLevel(const char* p) {
     if (!(p = readLevelBase(p))) return;
     int increment;
     if (parseMillis(p, increment)) levelIncrement = increment < 0 ? 0 : increment;
+}
+
+// "Hint: MOVE" with the move the engine expects from the opponent: the predicted reply while
+// it ponders, else, with the opponent to move, the reply its last search expected (what it
+// would ponder on). Nothing when it has none. Moves are generated only outside a search,
+// whose board is somewhere in its tree.
+void printHint(int outsideSearch) {
+    Move m = 0;
+    if (pondering && !analyzing) m = ponderMove;
+    else if (outsideSearch && !analyzing && engineSide != -1 && engineSide != sideToMove && !pos.bookActive)
+        m = legalPvMove(sideToMove, 0);
+    if (m == 0) return;
+    char text[8];
+    formatMove(m, text);
+    std::printf("Hint: %s\n", text);
 }
 
 // Rows from "time" on; the line after a "ping" starts here.
@@ -144,6 +161,10 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         return CMD_DONE;
     }
     if (line[0] == 0 || line[0] == '\n') return CMD_DONE;
+    if (begins(line, "hint", 4)) {
+        printHint(outsideSearch);
+        return CMD_DONE;
+    }
     for (int i = 0; i < 15; ++i)
         if (begins(line, COMMAND_WORDS[i], std::strlen(COMMAND_WORDS[i]))) return COMMAND_WORD_CODES[i];
     return CMD_NOT_COMMAND;

@@ -174,3 +174,44 @@ TEST(PlayThink, PingDuringSearchIsAnsweredAndALaterSetboardWaitsForTheLoop) {
     e.send("go"); // now the engine plays Black in the new position
     EXPECT_EQ(readMove(e, 10000), "h8h7");
 }
+
+TEST(PlayThink, HintNamesTheExpectedReply) {
+    // After its move the engine expects the second move of its last line; while pondering,
+    // the predicted move. Before any search, and in force mode, it has no hint.
+    {
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        e.send("hint");
+        e.send("sd 6");
+        e.send("go");
+        std::vector<ThinkingLine> thinking;
+        std::vector<std::string> others;
+        std::string move = readMove(e, 10000, &thinking, &others);
+        EXPECT_TRUE(others.empty()) << others[0]; // no hint before the search
+        ASSERT_FALSE(thinking.empty());
+        ASSERT_GE(thinking.back().moves.size(), 2u);
+        e.send("hint");
+        std::string line;
+        ASSERT_TRUE(e.readLine(line, 3000));
+        EXPECT_EQ(line, "Hint: " + thinking.back().moves[1]);
+        e.send("force");
+        e.send("hint");
+        e.send("ping 1");
+        ASSERT_TRUE(e.readLine(line, 3000));
+        EXPECT_EQ(line, "pong 1");
+    }
+    {
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        PonderStart p = startPondering(e, 1);
+        ASSERT_FALSE(p.predicted.empty());
+        e.send("hint");
+        std::vector<std::string> seen;
+        EXPECT_TRUE(e.readUntil("Hint: " + p.predicted, 3000, &seen));
+        ThinkingLine t;
+        EXPECT_TRUE(readThinking(e, 10000, t)); // pondering goes on
+        EXPECT_EQ(t.predicted, p.predicted);
+    }
+}
