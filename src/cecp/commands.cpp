@@ -15,6 +15,7 @@
 #include "position/notation.h"
 #include "search/draw.h"
 #include "search/search.h"
+#include "search/think.h"
 
 // draw=0: the engine never accepts a draw, and an offer during its search would only cut
 // the thinking short.
@@ -76,6 +77,16 @@ void printHint(int outsideSearch) {
     char text[8];
     formatMove(m, text);
     std::printf("Hint: %s\n", text);
+}
+
+// The analysis status line: elapsed centiseconds (rounded as in the thinking lines), nodes,
+// the iteration, the root moves still to search and in all, and the root move being searched.
+void printStatus() {
+    const int left = rootMoveCount > rootMoveNumber ? rootMoveCount - rootMoveNumber : 0;
+    char text[8] = "";
+    if (rootMove != 0 && rootMoveCount > 0) formatMove(rootMove, text);
+    std::printf("stat01: %llu %llu %d %d %d%s%s\n", (unsigned long long)((getTime() - startTime + 4) / 10),
+                (unsigned long long)(nodes + qnodes), iterationDepth, left, rootMoveCount, text[0] ? " " : "", text);
 }
 
 // Rows from "time" on; the line after a "ping" starts here.
@@ -161,6 +172,10 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         return CMD_DONE;
     }
     if (line[0] == 0 || line[0] == '\n') return CMD_DONE;
+    if (line[0] == '.') {
+        if (analyzing) printStatus();
+        return CMD_DONE;
+    }
     if (begins(line, "hint", 4)) {
         printHint(outsideSearch);
         return CMD_DONE;

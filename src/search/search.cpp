@@ -24,6 +24,8 @@ int stopSearch;
 uint64_t startTime;
 uint64_t timeBudget;
 bool searchPollsInput = true;
+Move rootMove;
+int rootMoveNumber;
 SearchInputHandler searchInputHandler = nullptr;
 
 namespace {
@@ -73,6 +75,7 @@ int marginBucket(int x) {
 
 int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded) {
     if (ply != 0) pv[ply][ply] = 0;
+    else rootMoveNumber = 0;
     if ((++nodes & 8191) == 0) pollInputAndClock();
     if (stopSearch != 0) return alpha;
 
@@ -203,6 +206,10 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 continue;
 
             makeMove(m, side);
+            if (ply == 0) {
+                rootMove = m;
+                rootMoveNumber++;
+            }
             if (quiet) quiets.move[quiets.count++] = m;
             {
                 const Bitboard childCheckers = attackersOf(pos.kingSquare[other], other);

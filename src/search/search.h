@@ -15,6 +15,8 @@ extern int stopSearch;            // a SearchStop value, or a protocol's own cod
 extern uint64_t startTime;        // ms
 extern uint64_t timeBudget;       // ms, hard limit
 extern bool searchPollsInput;     // false keeps the poll to the clock (the bench)
+extern Move rootMove;             // the root move being searched, for the status line
+extern int rootMoveNumber;        // its number in the root's move loop, from 1
 
 // How a running search hands a waiting input line to the protocol: the front end reads and
 // handles the line and returns the new stopSearch value. Each front end installs its own;

@@ -34,6 +34,9 @@ void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
     if (moveTime > 0) target = budget = uint64_t(moveTime < cap ? moveTime : cap);
 }
 
+int iterationDepth;
+int rootMoveCount;
+
 namespace {
 
 // Aspiration: from ASPIRATION_DEPTH on, an iteration starts with a window of
@@ -90,6 +93,8 @@ ThinkResult think(int t) {
     {
         MoveList legal;
         generateLegal(sideToMove, legal);
+        rootMoveCount = legal.count;
+        iterationDepth = 0;
         if (legal.count == 0) {
             if (analyzing) return ThinkResult::WAIT;
             pondering = 0;
@@ -121,6 +126,7 @@ ThinkResult think(int t) {
         // At least one iteration whatever "sd" says: a "go" always gets a move.
         const int lastDepth = maxDepth > 1 ? maxDepth : 1;
         for (int d = 1; d <= lastDepth; d++) {
+            iterationDepth = d;
             Move prevBest = pv[0][0];
             score = searchIteration(rootCheckers, d, score);
             ms = uint32_t(getTime() - startTime);

@@ -9,6 +9,10 @@ void allocateTime(int64_t t, uint64_t& target, uint64_t& budget);
 // move); THINK_WAIT when the loop reads the next line first.
 enum class ThinkResult { GO_ON, WAIT };
 
+// The iteration being searched and the number of legal moves at its root, for the status line.
+extern int iterationDepth;
+extern int rootMoveCount;
+
 // Thinks on the position on the board with t centiseconds on the clock, prints the thinking
 // lines and the move, and plays it.
 ThinkResult think(int t);
