@@ -6,7 +6,6 @@
 #include "eval/eval.h"
 #include "system/text.h"
 #include "system/lines.h"
-#include "system/platform.h"
 #include "game/settings.h"
 #include "game/version.h"
 #include "movegen/perft.h"
@@ -85,7 +84,7 @@ void printStatus() {
     const int left = rootMoveCount > rootMoveNumber ? rootMoveCount - rootMoveNumber : 0;
     char text[8] = "";
     if (rootMove != 0 && rootMoveCount > 0) formatMove(rootMove, text);
-    std::printf("stat01: %llu %llu %d %d %d%s%s\n", (unsigned long long)((getTime() - startTime + 4) / 10),
+    std::printf("stat01: %llu %llu %d %d %d%s%s\n", (unsigned long long)((shownElapsedMs() + 4) / 10),
                 (unsigned long long)(nodes + qnodes), iterationDepth, left, rootMoveCount, text[0] ? " " : "", text);
 }
 
@@ -119,6 +118,12 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "sd", 2)) {
         parseInt(argumentAt(line, 3), maxDepth);
+        return CMD_DONE;
+    }
+    if (begins(line, "nps", 3)) {
+        // The engine's clock counts nodes, this many to the second; 0 or less: the wall clock.
+        int rate;
+        if (parseInt(argumentAt(line, 4), rate)) nodeRate = rate > 0 ? rate : 0;
         return CMD_DONE;
     }
     if (begins(line, "level", 4)) {

@@ -94,6 +94,7 @@ int mainLoop() {
         case CMD_NEW:
             loadBook();
             maxDepth = startDepth;
+            nodeRate = 0;
             break;
         case CMD_QUIT:
             return 0;

@@ -60,10 +60,15 @@ inline bool exchangeBelow(Move m, int limit) {
 
 } // namespace
 
+uint64_t elapsedMs() {
+    if (nodeRate > 0) return (nodes + qnodes) * 1000 / uint64_t(nodeRate);
+    return getTime() - startTime;
+}
+
 void pollInputAndClock() {
     if (searchPollsInput && searchInputHandler)
         while (inputWaiting() && stopSearch == 0) stopSearch = searchInputHandler();
-    if (!pondering && getTime() - startTime > timeBudget) stopSearch = SEARCH_STOP_PLAY;
+    if (!pondering && elapsedMs() > timeBudget) stopSearch = SEARCH_STOP_PLAY;
 }
 
 int marginBucket(int x) {

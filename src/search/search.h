@@ -24,6 +24,9 @@ extern int rootMoveNumber;        // its number in the root's move loop, from 1
 using SearchInputHandler = int (*)();
 extern SearchInputHandler searchInputHandler;
 
+// The engine's clock since startTime in ms: the wall clock, or with a node rate ("nps") the
+// nodes searched at that rate.
+uint64_t elapsedMs();
 // Handles the lines waiting on input and, unless pondering, stops the search when its
 // time budget is spent.
 void pollInputAndClock();

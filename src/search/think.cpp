@@ -1,6 +1,7 @@
 #include "search/think.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "eval/eval.h"
 #include "game/book.h"
@@ -30,12 +31,23 @@ void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
     target = uint64_t(aim);
     budget = uint64_t(cap < 5 * aim ? cap : 5 * aim);
     // An interface that sets a move time still flags the engine at its clock's end
-    // (xboard sends "time 100" with "st 1"): the clock's cap holds here too.
-    if (moveTime > 0) target = budget = uint64_t(moveTime < cap ? moveTime : cap);
+    // (xboard sends "time 100" with "st 1"): the clock's cap holds here too. Not on a node
+    // clock: there the move time is a node budget that interfaces set without a clock.
+    if (moveTime > 0) target = budget = uint64_t(moveTime < cap || nodeRate > 0 ? moveTime : cap);
 }
 
 int iterationDepth;
 int rootMoveCount;
+
+namespace {
+std::clock_t startClock; // processor time at the start of the search
+}
+
+uint64_t shownElapsedMs() {
+    if (nodeRate <= 0) return elapsedMs();
+    const std::clock_t used = std::clock() - startClock;
+    return used > 0 ? uint64_t(used) * 1000 / CLOCKS_PER_SEC : 0;
+}
 
 namespace {
 
@@ -84,6 +96,7 @@ ThinkResult think(int t) {
     allocateTime(t, target, budget);
     timeBudget = budget;
     startTime = getTime();
+    startClock = std::clock();
     const Bitboard rootCheckers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
     clearOrdering();
     stopSearch = 0;
@@ -120,7 +133,8 @@ ThinkResult think(int t) {
         randomLevel = analyzing ? 0 : int((zobrist[startTime % 4096] & 15) % 6);
 
     int score = 0;
-    uint32_t ms = 0;
+    uint32_t ms = 0;    // the engine's clock, which decides
+    uint32_t shown = 0; // what the output shows
     const bool searched = !bookPlayed || analyzing;
     if (searched) {
         // At least one iteration whatever "sd" says: a "go" always gets a move.
@@ -129,9 +143,10 @@ ThinkResult think(int t) {
             iterationDepth = d;
             Move prevBest = pv[0][0];
             score = searchIteration(rootCheckers, d, score);
-            ms = uint32_t(getTime() - startTime);
+            ms = uint32_t(elapsedMs());
+            shown = uint32_t(shownElapsedMs());
             if (!noPost && pv[0][0] != 0 && score > -MATE && (stopSearch == 0 || (stopSearch > 0 && !analyzing))) {
-                printf("%2d %5d %6lu %9llu  ", d, shownScore(score), (unsigned long)((ms + 4) / 10),
+                printf("%2d %5d %6lu %9llu  ", d, shownScore(score), (unsigned long)((shown + 4) / 10),
                        (unsigned long long)(nodes + qnodes));
                 printPvLine();
                 printf("\n");
@@ -153,7 +168,7 @@ ThinkResult think(int t) {
     } else {
         if (analyzing) return ThinkResult::WAIT;
         pondering = 0;
-        ms = 0;
+        ms = shown = 0;
         score = 0;
     }
 
@@ -180,7 +195,7 @@ ThinkResult think(int t) {
     printf("move %s\n", text);
     if (noPost != 1 && kibitzOn)
         printf("kibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu ms: %lu knps: %llu\n", shownScore(score),
-               (unsigned long long)nodes, (unsigned long long)qnodes, (unsigned long long)evals, (unsigned long)ms,
-               (unsigned long long)((nodes + qnodes) / (uint64_t(ms) + 1)));
+               (unsigned long long)nodes, (unsigned long long)qnodes, (unsigned long long)evals, (unsigned long)shown,
+               (unsigned long long)((nodes + qnodes) / (uint64_t(shown) + 1)));
     return playMove(m) == GAME_ON ? ThinkResult::GO_ON : ThinkResult::WAIT;
 }

@@ -20,7 +20,7 @@ void resetSettings() {
     maxDepth = 64;
     ponderOn = analyzing = noPost = kibitzOn = 0;
     pondering = 0;
-    moveTime = levelMoves = levelIncrement = randomLevel = 0;
+    moveTime = levelMoves = levelIncrement = randomLevel = nodeRate = 0;
     std::strcpy(levelBase, "old");
     sideToMove = WHITE;
     timeBudget = 1000000;
@@ -34,7 +34,7 @@ int run(const std::string& text, int outsideSearch = 1) {
 
 struct Snapshot {
     int engineSide, timeLeft, maxDepth, ponderOn, analyzing, pondering, noPost, kibitzOn;
-    int moveTime, levelMoves, levelIncrement, randomLevel;
+    int moveTime, levelMoves, levelIncrement, randomLevel, nodeRate;
     std::array<char, 16> levelBase;
     uint64_t timeBudget;
     bool operator==(const Snapshot&) const = default;
@@ -42,7 +42,7 @@ struct Snapshot {
 
 Snapshot snapshot() {
     Snapshot s{engineSide, timeLeft, maxDepth, ponderOn, analyzing, pondering, noPost, kibitzOn,
-               moveTime, levelMoves, levelIncrement, randomLevel, {}, timeBudget};
+               moveTime, levelMoves, levelIncrement, randomLevel, nodeRate, {}, timeBudget};
     for (size_t i = 0; i < sizeof levelBase && levelBase[i]; ++i) s.levelBase[i] = levelBase[i];
     return s;
 }
@@ -56,7 +56,7 @@ std::ostream& operator<<(std::ostream& o, const Snapshot& s) {
     return o << "side " << s.engineSide << " time " << s.timeLeft << " depth " << s.maxDepth << " ponder "
              << s.ponderOn << " analyzing " << s.analyzing << " pondering " << s.pondering << " nopost " << s.noPost
              << " kibitz " << s.kibitzOn << " st " << s.moveTime << " level " << s.levelMoves << " '" << s.levelBase.data()
-             << "' " << s.levelIncrement << " random " << s.randomLevel << " budget " << s.timeBudget;
+             << "' " << s.levelIncrement << " random " << s.randomLevel << " nps " << s.nodeRate << " budget " << s.timeBudget;
 }
 
 struct Case {
@@ -94,6 +94,9 @@ TEST(Commands, EffectsAndCodes) {
         {"level 0 0:10 -5\n", 1, CMD_DONE, [](Snapshot& s) { setBase(s, "0:10"); }},
         {"level -40 5 2\n", 1, CMD_DONE, [](Snapshot& s) { setBase(s, "5"); s.levelIncrement = 2000; }},
         {"hard\n", 1, CMD_DONE, [](Snapshot& s) { s.ponderOn = 1; }},
+        {"nps 1000\n", 1, CMD_DONE, [](Snapshot& s) { s.nodeRate = 1000; }},
+        {"nps -5\n", 1, CMD_DONE, [](Snapshot&) {}}, // 0 or less: the wall clock
+        {"nps\n", 1, CMD_DONE, [](Snapshot&) {}},
         {"nopost\n", 1, CMD_DONE, [](Snapshot& s) { s.noPost = 1; }},
         {"random\n", 1, CMD_DONE, [](Snapshot& s) { s.randomLevel = 1; }},
         {"rating 2100 2000\n", 1, CMD_DONE, [](Snapshot& s) { s.kibitzOn = 1; }},

@@ -215,3 +215,34 @@ TEST(PlayThink, HintNamesTheExpectedReply) {
         EXPECT_EQ(t.predicted, p.predicted);
     }
 }
+
+TEST(PlayThink, NodeRateMakesTheClockCountNodes) {
+    // With "nps RATE" the clock counts RATE nodes to the second, and the move time is a node
+    // budget (python-chess sends "nps 1" and "st NODES" for a node limit, with no clock). The
+    // clock is read every 8192 nodes, so a search may pass its budget by that many and what
+    // the quiescence searches add meanwhile. The thinking lines show the processor time used,
+    // here well under the ten seconds of the wall-clock case. "new" brings the wall clock back.
+    struct Case { std::vector<std::string> lines; unsigned long long minNodes, maxNodes; };
+    const Case cases[] = {
+        {{"nps 1000", "st 20", "go"}, 20000, 60000},
+        {{"nps 1", "st 20000", "go"}, 20000, 60000},
+        {{"nps 1000", "new", "st 1", "go"}, 100000, ~0ULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0] + " " + c.lines[1]);
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        for (const std::string& line : c.lines) e.send(line);
+        std::vector<ThinkingLine> thinking;
+        std::vector<std::string> others;
+        std::string move = readMove(e, 10000, &thinking, &others);
+        ASSERT_FALSE(move.empty());
+        EXPECT_TRUE(others.empty()) << others[0];
+        ASSERT_FALSE(thinking.empty());
+        EXPECT_EQ(move, thinking.back().moves[0]);
+        EXPECT_GE(thinking.back().nodes, c.minNodes);
+        EXPECT_LE(thinking.back().nodes, c.maxNodes);
+        EXPECT_LT(thinking.back().centiseconds, 1000u);
+    }
+}
