@@ -40,16 +40,8 @@ int iterationDepth;
 int rootMoveCount;
 
 namespace {
+
 std::clock_t startClock; // processor time at the start of the search
-}
-
-uint64_t shownElapsedMs() {
-    if (nodeRate <= 0) return elapsedMs();
-    const std::clock_t used = std::clock() - startClock;
-    return used > 0 ? uint64_t(used) * 1000 / CLOCKS_PER_SEC : 0;
-}
-
-namespace {
 
 // Aspiration: from ASPIRATION_DEPTH on, an iteration starts with a window of
 // ASPIRATION_WINDOW either side of the last score and widens the failing side by a step
@@ -61,6 +53,12 @@ constexpr int ASPIRATION_STEP = 18;
 constexpr int ASPIRATION_LIMIT = 1960;
 
 } // namespace
+
+uint64_t shownElapsedMs() {
+    if (nodeRate <= 0) return elapsedMs();
+    const std::clock_t used = std::clock() - startClock;
+    return used > 0 ? uint64_t(used) * 1000 / CLOCKS_PER_SEC : 0;
+}
 
 int shownScore(int score) {
     // Plies to moves, rounded up: MATE - score plies is a mate in (MATE - score + 1) / 2.
