@@ -117,8 +117,8 @@ void readMovetext(GameReader& r, const char* p, int& g) {
             continue;
         }
         const char c = *p;
-        if (isBlank(c) || c == '[' || c == ']') {
-            p++;
+        if (isBlank(c) || c == '[' || c == ']' || c == '}') {
+            p++; // a stray closing brace, like tag brackets in the moves, is passed over
         } else if (c == '{') {
             r.inComment = true;
             p++;
@@ -138,6 +138,10 @@ void readMovetext(GameReader& r, const char* p, int& g) {
             size_t n = 0;
             for (; *p && !isDelimiter(*p); p++)
                 if (n + 1 < sizeof token) token[n++] = *p;
+            if (n == 0) {
+                p++; // a delimiter that no branch above takes: never stand still
+                continue;
+            }
             token[n] = 0;
             if (r.variation == 0 && r.side != 2) readSymbol(r, token, g);
         }

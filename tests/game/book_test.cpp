@@ -99,6 +99,7 @@ TEST(Book, ReadsTheMovetextThatInterfacesWrite) {
         {"a result in a comment does not", "1. e4 {1-0} e5 2. Nf3 Nc6 1-0", FOUR},
         {"an escape line", "%a note for programs\n1. e4 e5 2. Nf3 Nc6 1-0", FOUR},
         {"castling with zeros", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. 0-0 1-0", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1"},
+        {"stray brackets and braces", "1. e4 } e5 ] 2. Nf3 [ Nc6 1-0", FOUR},
         {"a misspelt move ends the line", "1. e4 e5 2. Nf3 {c} Nx6 3. Bb5 1-0", "e2e4 e7e5 g1f3"},
     };
     for (const MovetextCase& c : cases) {
