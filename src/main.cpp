@@ -3,7 +3,7 @@
 
 #include "cecp/commands.h"
 #include "cecp/mainloop.h"
-#include "system/platform.h"
+#include "system/lines.h"
 #include "system/text.h"
 #include "game/settings.h"
 #include "game/version.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     // The first line chooses the protocol: "uci" for UCI; any other line is the CECP loop's
     // first line, read exactly as that loop reads its lines.
     static char first[256];
-    if (!readLine(first, int(sizeof first))) return 0;
+    if (!readInputLine(first, int(sizeof first))) return 0;
     if (isUciCommand(first)) return uciLoop();
     return mainLoop(first);
 }

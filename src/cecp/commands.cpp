@@ -5,16 +5,21 @@
 
 #include "eval/eval.h"
 #include "system/text.h"
-#include "system/platform.h"
+#include "system/lines.h"
 #include "game/settings.h"
 #include "game/version.h"
 #include "movegen/perft.h"
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/notation.h"
+#include "search/draw.h"
 #include "search/search.h"
+#include "search/think.h"
 
+// draw=0: the engine never accepts a draw, and an offer during its search would only cut
+// the thinking short.
 extern const char FEATURE_LINE[] =
-    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 sigint=0 sigterm=0 done=1";
+    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 done=1";
 
 namespace {
 
@@ -44,16 +49,43 @@ const char* readLevelBase(const char* p) {
     return copyWord(p, levelBase, sizeof levelBase);
 }
 
-// "%d %s <seconds>": each field is stored only when it and all before it were read.
+// "%d %s <seconds>": each field is stored only when it and all before it were read. Negative
+// moves per control and a negative increment read as 0 (the whole game, no increment).
 void readLevel(const char* p) {
     p = skipBlanks(p);
     int moves;
     if (!parseInt(p, moves)) return;
-    levelMoves = moves;
+    levelMoves = moves < 0 ? 0 : moves;
     if (*p == '-' || *p == '+') ++p;
     while (*p >= '0' && *p <= '9') ++p;
     if (!(p = readLevelBase(p))) return;
-    parseMillis(p, levelIncrement);
+    int increment;
+    if (parseMillis(p, increment)) levelIncrement = increment < 0 ? 0 : increment;
+}
+
+// "Hint: MOVE" with the move the engine expects from the opponent: the predicted reply while
+// it ponders, else, with the opponent to move, the reply its last search expected (what it
+// would ponder on). Nothing when it has none. Moves are generated only outside a search,
+// whose board is somewhere in its tree.
+void printHint(int outsideSearch) {
+    Move m = 0;
+    if (pondering && !analyzing) m = ponderMove;
+    else if (outsideSearch && !analyzing && engineSide != -1 && engineSide != sideToMove && !pos.bookActive)
+        m = legalPvMove(sideToMove, 0);
+    if (m == 0) return;
+    char text[8];
+    formatMove(m, text);
+    std::printf("Hint: %s\n", text);
+}
+
+// The analysis status line: elapsed centiseconds (rounded as in the thinking lines), nodes,
+// the iteration, the root moves still to search and in all, and the root move being searched.
+void printStatus() {
+    const int left = rootMovesTotal > rootMoveNumber ? rootMovesTotal - rootMoveNumber : 0;
+    char text[8] = "";
+    if (rootMove != 0 && rootMovesTotal > 0) formatMove(rootMove, text);
+    std::printf("stat01: %llu %llu %d %d %d%s%s\n", (unsigned long long)((shownElapsedMs() + 4) / 10),
+                (unsigned long long)(nodes + qnodes), iterationDepth, left, rootMovesTotal, text[0] ? " " : "", text);
 }
 
 // Rows from "time" on; the line after a "ping" starts here.
@@ -88,7 +120,15 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         parseInt(argumentAt(line, 3), maxDepth);
         return CMD_DONE;
     }
+    if (begins(line, "nps", 3)) {
+        // The engine's clock counts nodes, this many to the second; 0 or less: the wall clock.
+        int rate;
+        if (parseInt(argumentAt(line, 4), rate)) nodeRate = rate > 0 ? rate : 0;
+        return CMD_DONE;
+    }
     if (begins(line, "level", 4)) {
+        // A clock control replaces the fixed time per move; "st" after it overrides it again.
+        moveTime = 0;
         readLevel(argumentAt(line, 6));
         return CMD_DONE;
     }
@@ -116,7 +156,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "perft", 5)) {
         for (int d = 1; d <= maxDepth; ++d) {
-            if (inputPending()) break;
+            if (lineWaiting()) break;
             perftReport(sideToMove, d);
         }
         return CMD_DONE;
@@ -125,16 +165,26 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         perft(sideToMove, maxDepth, 1);
         return CMD_DONE;
     }
-    // A bare FEN line: analyse that position.
+    // A bare FEN line: analyse that position. A refused one changes nothing, analysis
+    // included, so the switch waits until the position is set up.
     if (std::strchr(line, '/') && std::strlen(line) > 16) {
-        engineSide = -1;
-        pondering = 1;
-        analyzing = 1;
         if (!outsideSearch) return CMD_DEFER;
-        setupFromCommand(line);
+        if (setupFromCommand(line)) {
+            engineSide = -1;
+            pondering = 1;
+            analyzing = 1;
+        }
         return CMD_DONE;
     }
     if (line[0] == 0 || line[0] == '\n') return CMD_DONE;
+    if (line[0] == '.') {
+        if (analyzing) printStatus();
+        return CMD_DONE;
+    }
+    if (begins(line, "hint", 4)) {
+        printHint(outsideSearch);
+        return CMD_DONE;
+    }
     for (int i = 0; i < 15; ++i)
         if (begins(line, COMMAND_WORDS[i], std::strlen(COMMAND_WORDS[i]))) return COMMAND_WORD_CODES[i];
     return CMD_NOT_COMMAND;
@@ -151,9 +201,12 @@ CommandCode handleCommand(char* line, int outsideSearch) {
         if (!begins(line, "ping", 4)) return handleAfterPing(line, outsideSearch);
         line[1] = 'o';
         std::printf("%s", line);
+        // A search does not wait for a line after the ping: interfaces ping after every
+        // move, and the thinking must go on meanwhile.
+        if (!outsideSearch && !lineWaiting()) return CMD_ANSWERED;
         // The next line is handled at once, with the caller's outsideSearch, so that a
         // position sent right after a ping is set up rather than dropped.
-        if (!readLine(line, 256)) return CMD_QUIT;
+        if (!readInputLine(line, 256)) return CMD_QUIT;
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The command interpreter.
 
-// What a command line asks of its caller. CMD_MOVE_NOW and CMD_DONE are handled by the
-// search or need nothing more; the negative codes are game changes that the main loop makes.
+// What a command line asks of its caller. CMD_ANSWERED, CMD_MOVE_NOW and CMD_DONE are handled
+// by the search or need nothing more; the negative codes are game changes that the main loop
+// makes.
 enum CommandCode {
+    CMD_ANSWERED = 2, // a "ping" during a search, answered with no line behind it: the search goes on
     CMD_MOVE_NOW = 1,
     CMD_DONE = 0,
     CMD_NOT_COMMAND = -1,

@@ -7,6 +7,7 @@
 #include "cecp/commands.h"
 #include "game/gameend.h"
 #include "game/movetext.h"
+#include "system/lines.h"
 #include "system/platform.h"
 #include "game/settings.h"
 #include "position/board.h"
@@ -18,7 +19,7 @@
 #include "search/think.h"
 
 void startup() {
-    // Every reply must reach the interface at once; stdin is read through readLine only.
+    // Every reply must reach the interface at once; stdin is read through readInputLine only.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     startInput();
@@ -43,6 +44,9 @@ bool handleMoveLine(char* line, int side) {
 
 int mainLoop(const char* firstLine) {
     static char line[256];
+    // "new" takes the depth limit back to what the loop started with: unlimited, or the
+    // depth of "-sd DEPTH".
+    const int startDepth = maxDepth;
     // Whether the last step leaves the engine free to go on without a line: a move was played
     // and the game goes on, pondering started, or a command was done without a game change.
     bool goOn = false;
@@ -60,7 +64,7 @@ int mainLoop(const char* firstLine) {
         if (pendingLine[0]) {
             std::memcpy(line, pendingLine, sizeof line);
             line[sizeof line - 1] = 0;
-        } else if (!readLine(line, int(sizeof line))) {
+        } else if (!readInputLine(line, int(sizeof line))) {
             return 0;  // end of input: as "quit"
         }
         pendingLine[0] = 0;
@@ -91,6 +95,8 @@ int mainLoop(const char* firstLine) {
             break;
         case CMD_NEW:
             loadBook();
+            maxDepth = startDepth;
+            nodeRate = 0;
             break;
         case CMD_QUIT:
             return 0;

@@ -7,10 +7,10 @@
 #include "position/makemove.h"
 #include "search/draw.h"
 #include "search/search.h"
-#include "system/platform.h"
+#include "system/lines.h"
 
 int readDuringSearch() {
-    if (!readLine(pendingLine, sizeof pendingLine)) {
+    if (!readInputLine(pendingLine, sizeof pendingLine)) {
         pendingLine[0] = 0;
         // End of input: a search for the engine's own move still ends normally and plays;
         // pondering and analysis have nobody left to serve.
@@ -18,6 +18,10 @@ int readDuringSearch() {
         return SEARCH_GO_ON;
     }
     CommandCode c = handleCommand(pendingLine, 0);
+    if (c == CMD_ANSWERED) {
+        pendingLine[0] = 0;
+        return SEARCH_GO_ON;
+    }
     const int a = analyzing;
     if (a) {
         if (c < 0) return c;

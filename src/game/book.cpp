@@ -16,67 +16,136 @@ Move bookMoves[BOOK_GAMES][BOOK_PLIES];
 namespace {
 
 constexpr int TOKEN_SIZE = 64;
-constexpr int LINE_SIZE = 255; // 254 characters and the zero
+constexpr int LINE_CHARS = 254;
 
-// Reads the next blank-separated token at q into out, cutting it to 63 characters; q ends
-// past the whole token and one separator. out is empty when the line has no more tokens.
-void readToken(const char*& q, char* out) {
-    q = copyWord(q, out, TOKEN_SIZE);
-    if (*q) q++;
+// Reads one line of the file without its line end: its first LINE_CHARS characters, the
+// rest up to the line end dropped, as protocol lines are read. False at the end of the file.
+bool readBookLine(FILE* f, char* line) {
+    int c, n = 0;
+    while ((c = std::getc(f)) != EOF && c != '\n')
+        if (n < LINE_CHARS) line[n++] = char(c);
+    line[n] = 0;
+    return n > 0 || c == '\n';
 }
 
-// Copies the text of T after its first '.' up to the next '.' or its end; false when T has
-// no '.' or nothing follows it.
-bool joinedMove(const char* t, char* out) {
-    const char* dot = std::strchr(t, '.');
-    if (!dot) return false;
-    int n = 0;
-    for (const char* c = dot + 1; *c && *c != '.'; c++) out[n++] = *c;
-    out[n] = 0;
-    return n > 0;
+// The game being read. Its tags give the engine's side; its moves fill slot g from its
+// first move on, until the result token, the next game's tags or the end of the file.
+struct GameReader {
+    int side = 2;          // the engine's side in this game, 2 when it did not play or lost it
+    bool tagsOpen = false; // the last line was a tag line
+    bool started = false;  // a move token was met: slot g belongs to this game
+    bool storing = false;  // moves still go into the row
+    int ply = 0;           // the row's next entry
+    bool inComment = false; // inside { }, which may span lines
+    int variation = 0;     // depth of ( ) variations, whose moves are not the game's
+};
+
+bool isDelimiter(char c) {
+    return isBlank(c) || c == '{' || c == '}' || c == '(' || c == ')' || c == ';' || c == '$' ||
+           c == '[' || c == ']';
 }
 
-// Parses one move of the book line and makes it; 0 when the text is no legal move here.
-Move bookPly(char* text, int side) {
-    int m = parseMove(text, side, 0);
-    if (m <= 0) return 0;
-    makeMove(m, side);
-    return m;
+bool isResult(const char* t) {
+    return !std::strcmp(t, "1-0") || !std::strcmp(t, "0-1") || !std::strcmp(t, "1/2-1/2") || !std::strcmp(t, "*");
 }
 
-// Stores the first line of a game's moves in slot g, at most BOOK_PLIES half-moves. Entries
-// after the last stored move within the row are 0.
-void readGame(int g, const char* line) {
-    Move* row = bookMoves[g];
-    setupPosition(START_FEN, 0);
-    const char* q = line;
-    int k = 0;
-    char t1[TOKEN_SIZE], t2[TOKEN_SIZE], white[TOKEN_SIZE], black[TOKEN_SIZE];
-    for (;;) {
-        // A last token that no blank follows is not read.
-        if (!std::strchr(q, ' ')) break;
-        readToken(q, t1);
-        readToken(q, t2);
-        if (t1[0] < '1' || t1[0] > '9') break;
-        size_t len1 = std::strlen(t1);
-        if (t1[len1 - 1] == '.') {
-            std::strcpy(white, t2);
-            readToken(q, black);
+// Ends the game: a game of the engine's with at least one stored move is kept in slot g.
+void endGame(GameReader& r, int& g) {
+    if (r.started) {
+        Move* row = bookMoves[g];
+        if (r.storing && r.ply < BOOK_PLIES) row[r.ply] = 0;
+        if (row[0] != 0) {
+            bookSide[g] = r.side;
+            bookCount[r.side]++;
         } else {
-            if (!joinedMove(t1, white)) break;
-            std::strcpy(black, t2);
+            bookSide[g] = 2;
         }
-        if (!(row[k] = bookPly(white, WHITE))) return;
-        if (!black[0] || black[0] == '*') {
-            row[k + 1] = 0;
-            return;
-        }
-        if (!(row[k + 1] = bookPly(black, BLACK))) return;
-        if (k + 2 == BOOK_PLIES) return;
-        k += 2;
-        if (!*q) break;
+        g++;
     }
-    row[k] = 0;
+    // Moves after the result belong to no game until the next game's tags.
+    r = GameReader{};
+}
+
+// One symbol of the movetext: a move number, a result or a move.
+void readSymbol(GameReader& r, char* t, int& g) {
+    if (isResult(t)) {
+        endGame(r, g);
+        return;
+    }
+    // Move numbers in every form: "1.", "1...", "1.e4", "12...Nf6", a bare "1" or "...".
+    char* move = t;
+    if (*move >= '1' && *move <= '9') {
+        while (*move >= '0' && *move <= '9') move++;
+        if (*move && *move != '.') move = t; // digits and more: no number, a (bad) move
+    }
+    while (*move == '.') move++;
+    if (!*move) return;
+    // Suffix annotations ("e4!", "Nf3?!") say nothing about the move.
+    for (size_t n = std::strlen(move); n > 0 && (move[n - 1] == '!' || move[n - 1] == '?'); n--) move[n - 1] = 0;
+    if (!r.started) {
+        r.started = true;
+        r.storing = true;
+        r.ply = 0;
+        setupPosition(START_FEN, 0); // the transposition table is left as it was
+    }
+    if (!r.storing) return;
+    const int mover = r.ply & 1;
+    const int m = parseMove(move, mover, 0);
+    Move* row = bookMoves[g];
+    if (m <= 0) {
+        // A move that is no legal move here ends the stored line; the moves before it stay.
+        row[r.ply] = 0;
+        r.storing = false;
+        return;
+    }
+    makeMove(m, mover);
+    row[r.ply++] = m;
+    if (r.ply == BOOK_PLIES) r.storing = false; // the row is full: no end entry
+}
+
+// The movetext of one line: symbols, comments in braces and after a semicolon, numeric
+// annotation glyphs and variations, which are passed over.
+void readMovetext(GameReader& r, const char* p, int& g) {
+    char token[TOKEN_SIZE];
+    while (*p && g < BOOK_GAMES) {
+        if (r.inComment) {
+            while (*p && *p != '}') p++;
+            if (*p) {
+                p++;
+                r.inComment = false;
+            }
+            continue;
+        }
+        const char c = *p;
+        if (isBlank(c) || c == '[' || c == ']' || c == '}') {
+            p++; // a stray closing brace, like tag brackets in the moves, is passed over
+        } else if (c == '{') {
+            r.inComment = true;
+            p++;
+        } else if (c == ';') {
+            return; // a comment to the end of the line
+        } else if (c == '(') {
+            r.variation++;
+            p++;
+        } else if (c == ')') {
+            if (r.variation > 0) r.variation--;
+            p++;
+        } else if (c == '$') {
+            p++;
+            while (*p >= '0' && *p <= '9') p++; // $1, $14: annotation glyphs
+        } else {
+            // A symbol, cut to the token buffer; the rest of a longer one is passed over.
+            size_t n = 0;
+            for (; *p && !isDelimiter(*p); p++)
+                if (n + 1 < sizeof token) token[n++] = *p;
+            if (n == 0) {
+                p++; // a delimiter that no branch above takes: never stand still
+                continue;
+            }
+            token[n] = 0;
+            if (r.variation == 0 && r.side != 2) readSymbol(r, token, g);
+        }
+    }
 }
 
 } // namespace
@@ -111,43 +180,37 @@ void loadBookFrom(FILE* f) {
     bookCount[0] = bookCount[1] = 0;
     for (int& s : bookSide) s = 2;
     int g = 0;
-    char line[LINE_SIZE + 1];
-    bool inTags = false, cut = false;
-    while (f && g < BOOK_GAMES && std::fgets(line, LINE_SIZE, f)) {
-        // The rest of a line longer than the buffer comes as a piece of its own.
-        bool continuation = cut;
-        cut = !std::strchr(line, '\n');
+    char line[LINE_CHARS + 1];
+    GameReader r;
+    while (f && g < BOOK_GAMES && readBookLine(f, line)) {
         if (line[0] == '[') {
-            // The first tag after other lines opens a new game: a game whose tags had no
-            // move line must not lend its side to the next game's moves.
-            if (!inTags && !continuation) bookSide[g] = 2;
-            inTags = true;
+            // A tag line ends a game that had no result token (and any comment left open in
+            // it), and the first tag after other lines opens a new game: a game whose tags
+            // had no moves must not lend its side to the next game's moves.
+            if (!r.tagsOpen) endGame(r, g);
+            if (g >= BOOK_GAMES) break;
+            r.tagsOpen = true;
             const char* q = line;
             char tag[TOKEN_SIZE], value[TOKEN_SIZE];
-            readToken(q, tag);
-            readToken(q, value);
+            q = copyWord(q, tag, TOKEN_SIZE);
+            copyWord(q, value, TOKEN_SIZE);
             if (std::strncmp(value, "\"Zandort", 8) == 0) {
-                bookSide[g] = std::strncmp(tag, "[Black", 6) == 0 ? 1 : 0;
+                r.side = std::strncmp(tag, "[Black", 6) == 0 ? 1 : 0;
             } else if (std::strncmp(tag, "[Result", 7) == 0) {
                 // As White the engine keeps only its wins; as Black it drops only its losses.
-                if (bookSide[g] == 0) {
-                    if (std::strncmp(value, "\"1-0", 4) != 0) bookSide[g] = 2;
-                } else if (std::strncmp(value, "\"0-1", 4) == 0) {
-                    bookSide[g] = 2;
+                if (r.side == 0) {
+                    if (std::strncmp(value, "\"1-0", 4) != 0) r.side = 2;
+                } else if (std::strncmp(value, "\"1-0", 4) == 0) {
+                    r.side = 2;
                 }
             }
             continue;
         }
-        if (!continuation) inTags = false;
-        if (line[0] == '1' && line[1] == '.' && bookSide[g] != 2) {
-            readGame(g, line);
-            if (bookMoves[g][0])
-                bookCount[bookSide[g]]++;
-            else
-                bookSide[g] = 2;
-            g++;
-        }
+        r.tagsOpen = false;
+        if (line[0] == '%') continue; // an escape line
+        readMovetext(r, line, g);
     }
+    if (g < BOOK_GAMES) endGame(r, g);
     if (g < BOOK_GAMES) bookSide[g] = 2;
     setupPosition(START_FEN, 1);
     pos.bookActive = (bookCount[0] > 0 || bookCount[1] > 0) ? 1 : 0;

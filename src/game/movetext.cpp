@@ -26,10 +26,11 @@ int parseMove(char* text, int side, Move expected) {
     int piece = PAWN;
     int p = 0;
 
-    // Castling is read as the king's move to its castling square; the buffer is rewritten so
-    // that a caller's message shows that move. O-O-O first, since O-O is its prefix.
-    if (std::strncmp(text, "O-O-O", 5) == 0 || std::strncmp(text, "O-O", 3) == 0) {
-        bool queenSide = text[3] == '-' && text[4] == 'O';
+    // Castling, with letters or with the digit zero as people and some programs write it, is
+    // read as the king's move to its castling square; the buffer is rewritten so that a
+    // caller's message shows that move. O-O-O first, since O-O is its prefix.
+    if (std::strncmp(text, "O-O", 3) == 0 || std::strncmp(text, "0-0", 3) == 0) {
+        bool queenSide = text[3] == '-' && text[4] == text[0];
         text[0] = 'K';
         text[1] = queenSide ? 'c' : 'g';
         text[2] = side ? '8' : '1';

@@ -14,3 +14,4 @@ int moveTime;
 int levelMoves;
 int levelIncrement;
 char levelBase[16];
+int nodeRate;

@@ -17,3 +17,4 @@ extern int moveTime;        // ms per move from "st", 0 = not set
 extern int levelMoves;      // moves per time control, 0 = whole game
 extern int levelIncrement;  // ms per move
 extern char levelBase[16];  // base-time token of "level", stored only
+extern int nodeRate;        // "nps": nodes per second of the engine's clock; 0 = the wall clock

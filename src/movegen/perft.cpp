@@ -4,14 +4,15 @@
 #include "movegen/movecount.h"
 #include "position/makemove.h"
 #include "position/notation.h"
-#include "system/platform.h"
+#include "system/lines.h"
 
 #include <cstdio>
 
 namespace {
 
 // Input is tested only at nodes with at least this many plies below them: one system call
-// per node just above the leaves would cost more than the counting itself.
+// per node just above the leaves would cost more than the counting itself. Only a line
+// that waits stops a count; an input that has ended lets it run to its end.
 constexpr int POLL_DEPTH = 3;
 
 MoveList& generateAll(int side, MoveList& list) {
@@ -33,7 +34,7 @@ MoveList& generateAll(int side, MoveList& list) {
 uint64_t count(int side, int depth, int divide, int generateLeaves) {
     MoveList list;
     const int n = generateAll(side, list).count;
-    if (depth >= POLL_DEPTH && inputPending()) return uint64_t(n);
+    if (depth >= POLL_DEPTH && lineWaiting()) return uint64_t(n);
     if (n < 1) return 0;
     --depth;
     uint64_t sum = 0;
@@ -78,7 +79,7 @@ uint64_t perftGenerated(int side, int depth) {
 }
 
 void perftReport(int side, int depth) {
-    const int pending = inputPending();
+    const int pending = lineWaiting();
     const uint64_t n = perft(side, depth, 0);
     std::printf("Depth: %d Nodes: %lld%c\n", depth, (long long)n, pending ? '+' : ' ');
 }

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "eval/eval.h"
+#include "system/lines.h"
 #include "system/platform.h"
 #include "game/settings.h"
 #include "movegen/attacks.h"
@@ -24,6 +25,8 @@ int stopSearch;
 uint64_t startTime;
 uint64_t timeBudget;
 bool searchPollsInput = true;
+Move rootMove;
+int rootMoveNumber;
 SearchInputHandler searchInputHandler = nullptr;
 uint64_t nodeLimit;
 Move rootMoves[MAX_MOVES];
@@ -80,10 +83,15 @@ void keepListedRootMoves(MoveList& list) {
 
 } // namespace
 
+uint64_t elapsedMs() {
+    if (nodeRate > 0) return (nodes + qnodes) * 1000 / uint64_t(nodeRate);
+    return getTime() - startTime;
+}
+
 void pollInputAndClock() {
     if (searchPollsInput && searchInputHandler)
-        while (inputPending() && stopSearch == 0) stopSearch = searchInputHandler();
-    if (!pondering && getTime() - startTime > timeBudget) stopSearch = SEARCH_STOP_PLAY;
+        while (inputWaiting() && stopSearch == 0) stopSearch = searchInputHandler();
+    if (!pondering && elapsedMs() > timeBudget) stopSearch = SEARCH_STOP_PLAY;
     if (nodeLimit != 0 && stopSearch == 0 && totalNodes() >= nodeLimit) stopSearch = SEARCH_STOP_PLAY;
 }
 
@@ -96,7 +104,10 @@ int marginBucket(int x) {
 
 int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded) {
     if (ply != 0) pv[ply][ply] = 0;
-    else if (rootMoveCount != 0) excluded = ROOT_MOVES_LISTED;
+    else {
+        if (rootMoveCount != 0) excluded = ROOT_MOVES_LISTED;
+        rootMoveNumber = 0;
+    }
     if ((++nodes & 8191) == 0) pollInputAndClock();
     if (stopSearch != 0) return alpha;
 
@@ -230,6 +241,10 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
 
             makeMove(m, side);
             __builtin_prefetch(&hashSlot(fullKey(other))); // the child's first probe
+            if (ply == 0) {
+                rootMove = m;
+                rootMoveNumber++;
+            }
             if (quiet) quiets.move[quiets.count++] = m;
             {
                 const Bitboard childCheckers = attackersOf(pos.kingSquare[other], other);

@@ -15,6 +15,8 @@ extern int stopSearch;            // a SearchStop value, or a protocol's own cod
 extern uint64_t startTime;        // ms
 extern uint64_t timeBudget;       // ms, hard limit
 extern bool searchPollsInput;     // false keeps the poll to the clock (the bench)
+extern Move rootMove;             // the root move being searched, for the status line
+extern int rootMoveNumber;        // its number in the root's move loop, from 1
 
 // Limits a protocol may set for its next searches; left at 0 they change nothing.
 extern uint64_t nodeLimit;        // stop once totalNodes() reaches it, tested at the poll
@@ -27,6 +29,9 @@ extern int rootMoveCount;
 using SearchInputHandler = int (*)();
 extern SearchInputHandler searchInputHandler;
 
+// The engine's clock since startTime in ms: the wall clock, or with a node rate ("nps") the
+// nodes searched at that rate.
+uint64_t elapsedMs();
 // Handles the lines waiting on input and, unless pondering, stops the search when its
 // time budget is spent.
 void pollInputAndClock();

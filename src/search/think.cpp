@@ -1,6 +1,7 @@
 #include "search/think.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "eval/eval.h"
 #include "game/book.h"
@@ -30,11 +31,17 @@ void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
     target = uint64_t(aim);
     budget = uint64_t(cap < 5 * aim ? cap : 5 * aim);
     // An interface that sets a move time still flags the engine at its clock's end
-    // (xboard sends "time 100" with "st 1"): the clock's cap holds here too.
-    if (moveTime > 0) target = budget = uint64_t(moveTime < cap ? moveTime : cap);
+    // (xboard sends "time 100" with "st 1"): the clock's cap holds here too. Not on a node
+    // clock: there the move time is a node budget that interfaces set without a clock.
+    if (moveTime > 0) target = budget = uint64_t(moveTime < cap || nodeRate > 0 ? moveTime : cap);
 }
 
+int iterationDepth;
+int rootMovesTotal;
+
 namespace {
+
+std::clock_t startClock; // processor time at the start of the search
 
 // Aspiration: from ASPIRATION_DEPTH on, an iteration starts with a window of
 // ASPIRATION_WINDOW either side of the last score and widens the failing side by a step
@@ -46,6 +53,12 @@ constexpr int ASPIRATION_STEP = 18;
 constexpr int ASPIRATION_LIMIT = 1960;
 
 } // namespace
+
+uint64_t shownElapsedMs() {
+    if (nodeRate <= 0) return elapsedMs();
+    const std::clock_t used = std::clock() - startClock;
+    return used > 0 ? uint64_t(used) * 1000 / CLOCKS_PER_SEC : 0;
+}
 
 int shownScore(int score) {
     // Plies to moves, rounded up: MATE - score plies is a mate in (MATE - score + 1) / 2.
@@ -81,6 +94,7 @@ ThinkResult think(int t) {
     allocateTime(t, target, budget);
     timeBudget = budget;
     startTime = getTime();
+    startClock = std::clock();
     const Bitboard rootCheckers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
     clearOrdering();
     stopSearch = 0;
@@ -90,6 +104,8 @@ ThinkResult think(int t) {
     {
         MoveList legal;
         generateLegal(sideToMove, legal);
+        rootMovesTotal = legal.count;
+        iterationDepth = 0;
         if (legal.count == 0) {
             if (analyzing) return ThinkResult::WAIT;
             pondering = 0;
@@ -115,15 +131,20 @@ ThinkResult think(int t) {
         randomLevel = analyzing ? 0 : int((zobrist[startTime % 4096] & 15) % 6);
 
     int score = 0;
-    uint32_t ms = 0;
-    const bool searched = (!bookPlayed || analyzing) && maxDepth > 0;
+    uint32_t ms = 0;    // the engine's clock, which decides
+    uint32_t shown = 0; // what the output shows
+    const bool searched = !bookPlayed || analyzing;
     if (searched) {
-        for (int d = 1; d <= maxDepth; d++) {
+        // At least one iteration whatever "sd" says: a "go" always gets a move.
+        const int lastDepth = maxDepth > 1 ? maxDepth : 1;
+        for (int d = 1; d <= lastDepth; d++) {
+            iterationDepth = d;
             Move prevBest = pv[0][0];
             score = searchIteration(rootCheckers, d, score);
-            ms = uint32_t(getTime() - startTime);
+            ms = uint32_t(elapsedMs());
+            shown = uint32_t(shownElapsedMs());
             if (!noPost && pv[0][0] != 0 && score > -MATE && (stopSearch == 0 || (stopSearch > 0 && !analyzing))) {
-                printf("%2d %5d %6lu %9llu  ", d, shownScore(score), (unsigned long)((ms + 4) / 10),
+                printf("%2d %5d %6lu %9llu  ", d, shownScore(score), (unsigned long)((shown + 4) / 10),
                        (unsigned long long)(nodes + qnodes));
                 printPvLine();
                 printf("\n");
@@ -145,7 +166,7 @@ ThinkResult think(int t) {
     } else {
         if (analyzing) return ThinkResult::WAIT;
         pondering = 0;
-        ms = 0;
+        ms = shown = 0;
         score = 0;
     }
 
@@ -158,9 +179,9 @@ ThinkResult think(int t) {
     // pv[0][0] may be stale (no iteration, or a new position): never announce an illegal move.
     Move m = legalPvMove(sideToMove, 0);
     if (m == 0) {
-        // Without any iteration ("sd 0") there is nothing to play. When the clock stopped
-        // the first iteration (a crowded position), any legal move beats none, which would
-        // lose on time.
+        // Without any iteration (a book move that is no longer legal) there is nothing to
+        // play. When the clock stopped the first iteration (a crowded position), any legal
+        // move beats none, which would lose on time.
         if (!searched) return ThinkResult::WAIT;
         MoveList list;
         generateLegal(sideToMove, list);
@@ -172,7 +193,7 @@ ThinkResult think(int t) {
     printf("move %s\n", text);
     if (noPost != 1 && kibitzOn)
         printf("kibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu ms: %lu knps: %llu\n", shownScore(score),
-               (unsigned long long)nodes, (unsigned long long)qnodes, (unsigned long long)evals, (unsigned long)ms,
-               (unsigned long long)((nodes + qnodes) / (uint64_t(ms) + 1)));
+               (unsigned long long)nodes, (unsigned long long)qnodes, (unsigned long long)evals, (unsigned long)shown,
+               (unsigned long long)((nodes + qnodes) / (uint64_t(shown) + 1)));
     return playMove(m) == GAME_ON ? ThinkResult::GO_ON : ThinkResult::WAIT;
 }

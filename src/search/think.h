@@ -9,6 +9,13 @@ void allocateTime(int64_t t, uint64_t& target, uint64_t& budget);
 // move); THINK_WAIT when the loop reads the next line first.
 enum class ThinkResult { GO_ON, WAIT };
 
+// The time since the search started that the thinking output shows, in ms: the engine's
+// clock, except that a node clock ("nps") shows the processor time used.
+uint64_t shownElapsedMs();
+// The iteration being searched and the number of legal moves at its root, for the status line.
+extern int iterationDepth;
+extern int rootMovesTotal;
+
 // Thinks on the position on the board with t centiseconds on the clock, prints the thinking
 // lines and the move, and plays it.
 ThinkResult think(int t);

@@ -9,6 +9,7 @@
 #include "eval/eval.h"
 #include "game/settings.h"
 #include "position/board.h"
+#include "position/init.h"
 #include "search/search.h"
 
 namespace {
@@ -19,7 +20,7 @@ void resetSettings() {
     maxDepth = 64;
     ponderOn = analyzing = noPost = kibitzOn = 0;
     pondering = 0;
-    moveTime = levelMoves = levelIncrement = randomLevel = 0;
+    moveTime = levelMoves = levelIncrement = randomLevel = nodeRate = 0;
     std::strcpy(levelBase, "old");
     sideToMove = WHITE;
     timeBudget = 1000000;
@@ -33,7 +34,7 @@ int run(const std::string& text, int outsideSearch = 1) {
 
 struct Snapshot {
     int engineSide, timeLeft, maxDepth, ponderOn, analyzing, pondering, noPost, kibitzOn;
-    int moveTime, levelMoves, levelIncrement, randomLevel;
+    int moveTime, levelMoves, levelIncrement, randomLevel, nodeRate;
     std::array<char, 16> levelBase;
     uint64_t timeBudget;
     bool operator==(const Snapshot&) const = default;
@@ -41,7 +42,7 @@ struct Snapshot {
 
 Snapshot snapshot() {
     Snapshot s{engineSide, timeLeft, maxDepth, ponderOn, analyzing, pondering, noPost, kibitzOn,
-               moveTime, levelMoves, levelIncrement, randomLevel, {}, timeBudget};
+               moveTime, levelMoves, levelIncrement, randomLevel, nodeRate, {}, timeBudget};
     for (size_t i = 0; i < sizeof levelBase && levelBase[i]; ++i) s.levelBase[i] = levelBase[i];
     return s;
 }
@@ -55,7 +56,7 @@ std::ostream& operator<<(std::ostream& o, const Snapshot& s) {
     return o << "side " << s.engineSide << " time " << s.timeLeft << " depth " << s.maxDepth << " ponder "
              << s.ponderOn << " analyzing " << s.analyzing << " pondering " << s.pondering << " nopost " << s.noPost
              << " kibitz " << s.kibitzOn << " st " << s.moveTime << " level " << s.levelMoves << " '" << s.levelBase.data()
-             << "' " << s.levelIncrement << " random " << s.randomLevel << " budget " << s.timeBudget;
+             << "' " << s.levelIncrement << " random " << s.randomLevel << " nps " << s.nodeRate << " budget " << s.timeBudget;
 }
 
 struct Case {
@@ -89,7 +90,13 @@ TEST(Commands, EffectsAndCodes) {
         {"level 5\n", 1, CMD_DONE, [](Snapshot& s) { s.levelMoves = 5; }},
         {"level x 1 2\n", 1, CMD_DONE, [](Snapshot&) {}},
         {"level 1 2 x\n", 1, CMD_DONE, [](Snapshot& s) { s.levelMoves = 1; setBase(s, "2"); }},
+        // Odd values read as the nearest sound ones: no increment, the whole game.
+        {"level 0 0:10 -5\n", 1, CMD_DONE, [](Snapshot& s) { setBase(s, "0:10"); }},
+        {"level -40 5 2\n", 1, CMD_DONE, [](Snapshot& s) { setBase(s, "5"); s.levelIncrement = 2000; }},
         {"hard\n", 1, CMD_DONE, [](Snapshot& s) { s.ponderOn = 1; }},
+        {"nps 1000\n", 1, CMD_DONE, [](Snapshot& s) { s.nodeRate = 1000; }},
+        {"nps -5\n", 1, CMD_DONE, [](Snapshot&) {}}, // 0 or less: the wall clock
+        {"nps\n", 1, CMD_DONE, [](Snapshot&) {}},
         {"nopost\n", 1, CMD_DONE, [](Snapshot& s) { s.noPost = 1; }},
         {"random\n", 1, CMD_DONE, [](Snapshot& s) { s.randomLevel = 1; }},
         {"rating 2100 2000\n", 1, CMD_DONE, [](Snapshot& s) { s.kibitzOn = 1; }},
@@ -111,13 +118,18 @@ TEST(Commands, EffectsAndCodes) {
         {"white\n", 1, CMD_NOT_COMMAND, [](Snapshot&) {}},
         {"e2e4\n", 1, CMD_NOT_COMMAND, [](Snapshot&) {}},
         {"Sd 8\n", 1, CMD_NOT_COMMAND, [](Snapshot&) {}},
-        // Sixteen characters with a "/" are no position; seventeen are, deferred during a search
-        // but switching to analysis all the same.
+        // Sixteen characters with a "/" are no position; seventeen are, deferred during a search,
+        // where nothing changes until the main loop has set the position up.
         {"8/8/8/8/8/8/8/8\n", 0, CMD_NOT_COMMAND, [](Snapshot&) {}},
-        {"8/8/8/8/8/8/8/8 \n", 0, CMD_DEFER,
-         [](Snapshot& s) { s.engineSide = -1; s.pondering = 1; s.analyzing = 1; }},
+        {"8/8/8/8/8/8/8/8 \n", 0, CMD_DEFER, [](Snapshot&) {}},
         {"setboard 8/8/8/8/8/8/8/K6k w - - 0 1\n", 0, CMD_DEFER, [](Snapshot&) {}},
+        // From the main loop a bare FEN switches to analysis only when it is set up.
+        {"8/8/8/8/8/8/8/K6k w - - 0 1\n", 1, CMD_DONE,
+         [](Snapshot& s) { s.engineSide = -1; s.pondering = 1; s.analyzing = 1; }},
+        {"8/8/8/8/8/8/8/8 w - - 0 1\n", 1, CMD_DONE, [](Snapshot&) {}},
+        {"egtpath syzygy /data/tb\n", 1, CMD_DONE, [](Snapshot&) {}},
     };
+    initEngineTables();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         resetSettings();
@@ -142,11 +154,13 @@ TEST(Commands, SettingsCarryAcrossOtherCommands) {
     run("hard\n");
     run("post\n");
     run("st 3\n");
-    run("level 40 5 1\n");
-    run("st\n");  // no number: unchanged
+    run("level 40 5 1\n");  // a clock control replaces the time per move
+    EXPECT_EQ(moveTime, 0);
+    run("st 2\n");          // and "st" overrides the clock again
+    run("st\n");            // no number: unchanged
     EXPECT_EQ(ponderOn, 1);
     EXPECT_EQ(noPost, 0);
-    EXPECT_EQ(moveTime, 3000);
+    EXPECT_EQ(moveTime, 2000);
     EXPECT_EQ(levelIncrement, 1000);
     run("easy\n");
     EXPECT_EQ(ponderOn, 0);

@@ -50,19 +50,19 @@ TEST(Book, KeepsTheEngineGamesByTagAndResult) {
         {"engine White, lost", game(NAME, "Other", "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 0, ""},
         {"engine Black, drawn", game("Other", NAME, "1/2-1/2", "1. e4 e5 2. Nf3 Nc6 1/2-1/2"), 0, 1,
          "e2e4 e7e5 g1f3 b8c6"},
-        {"engine Black, lost", game("Other", NAME, "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 1, "e2e4 e7e5 g1f3 b8c6"},
-        {"engine Black, won", game("Other", NAME, "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 0, ""},
+        {"engine Black, lost", game("Other", NAME, "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 0, ""},
+        {"engine Black, won", game("Other", NAME, "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 1, "e2e4 e7e5 g1f3 b8c6"},
         {"other players", game("Other", "Someone", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 0, ""},
         {"numbers joined", game(NAME, "Other", "1-0", "1.e4 e5 2.Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5 g1f3 b8c6"},
         {"last move with a blank after it", game(NAME, "Other", "1-0", "1. e4 e5 2. Nf3"), 1, 0, "e2e4 e7e5 g1f3"},
-        {"last token with no blank after it", game(NAME, "Other", "1-0", "1.e4 e5 2.Nf3"), 1, 0, "e2e4 e7e5"},
+        {"last token with no blank after it", game(NAME, "Other", "1-0", "1.e4 e5 2.Nf3"), 1, 0, "e2e4 e7e5 g1f3"},
         {"Black move missing", game(NAME, "Other", "1-0", "1. e4 *"), 1, 0, "e2e4"},
-        {"annotation ends the line", game(NAME, "Other", "1-0", "1. e4 $1 e5 2. Nf3 1-0"), 1, 0, "e2e4"},
+
         {"illegal move ends the line", game(NAME, "Other", "1-0", "1. e4 e5 2. Ke3 Nc6 1-0"), 1, 0, "e2e4 e7e5"},
         {"castling and checks", game(NAME, "Other", "1-0", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. O-O Bc5 5. Bxf7+ Kxf7 1-0"),
          1, 0, "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 c4f7 e8f7"},
         {"first move illegal", game(NAME, "Other", "1-0", "1. e5 e6 1-0"), 0, 0, ""},
-        {"later move lines ignored", game(NAME, "Other", "1-0", "1. e4 e5\n2. Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5"},
+
         // A game whose tags have no move line must not hand its side to the next game.
         {"tags without moves", "[White \"Zandorth\"]\n[Result \"1-0\"]\n\n" + game("Other", "Someone", "1-0", "1. d4 d5 1-0"),
          0, 0, ""},
@@ -81,13 +81,54 @@ TEST(Book, KeepsTheEngineGamesByTagAndResult) {
     }
 }
 
+// Standard movetext as interfaces write it: the moves are the same as from plain text.
+TEST(Book, ReadsTheMovetextThatInterfacesWrite) {
+    const char* const FOUR = "e2e4 e7e5 g1f3 b8c6";
+    struct MovetextCase { const char* what; const char* moves; const char* line; };
+    const MovetextCase cases[] = {
+        {"moves over several lines", "1. e4 e5\n2. Nf3\nNc6 1-0", FOUR},
+        {"a comment after every move", "1. e4 {+0.18/14} e5 {-0.10/13 0.5} 2. Nf3 {+0.20/14 0.3}\nNc6 1-0", FOUR},
+        {"a comment before the moves", "{Opening: king's pawn} 1. e4 e5 2. Nf3 Nc6 1-0", FOUR},
+        {"a comment over several lines", "1. e4 {a long\n\ncomment [with 2. d4]} e5 2. Nf3 Nc6 1-0", FOUR},
+        {"a comment after a semicolon", "1. e4 ; 1... c5 is the other try\ne5 2. Nf3 Nc6 1-0", FOUR},
+        {"annotation glyphs", "1. e4 $1 e5 $14 2. Nf3 $2$3 Nc6 1-0", FOUR},
+        {"suffix annotations", "1. e4! e5?! 2. Nf3!! Nc6?? 1-0", FOUR},
+        {"variations skipped", "1. e4 (1. d4 d5 (1... Nf6 2. c4) 2. c4) e5 2. Nf3 (2. f4) Nc6 1-0", FOUR},
+        {"move numbers in every form", "1.e4 {c} 1...e5 2. Nf3 2... Nc6 3 . Bb5 1-0", "e2e4 e7e5 g1f3 b8c6 f1b5"},
+        {"the result ends the game", "1. e4 e5 1-0 2. Nf3 Nc6", "e2e4 e7e5"},
+        {"a result in a comment does not", "1. e4 {1-0} e5 2. Nf3 Nc6 1-0", FOUR},
+        {"an escape line", "%a note for programs\n1. e4 e5 2. Nf3 Nc6 1-0", FOUR},
+        {"castling with zeros", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. 0-0 1-0", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1"},
+        {"stray brackets and braces", "1. e4 } e5 ] 2. Nf3 [ Nc6 1-0", FOUR},
+        {"a misspelt move ends the line", "1. e4 e5 2. Nf3 {c} Nx6 3. Bb5 1-0", "e2e4 e7e5 g1f3"},
+    };
+    for (const MovetextCase& c : cases) {
+        loadText(game(NAME, "Other", "1-0", c.moves));
+        EXPECT_EQ(bookCount[0], 1) << c.what;
+        EXPECT_EQ(line(0), c.line) << c.what;
+    }
+}
+
+TEST(Book, GamesEndAtTheirResultOrAtTheNextTags) {
+    // A game without a result ends at the next tags; an unclosed comment ends there too, and
+    // moves after a result belong to no game.
+    loadText(game(NAME, "a", "1-0", "1. e4 e5") + game("b", NAME, "0-1", "1. d4 {open comment d5") +
+             game("c", NAME, "1/2-1/2", "1. c4 c5 1/2-1/2 2. Nc3") + "2. Nf3 Nc6 1-0\n");
+    EXPECT_EQ(bookCount[0], 1);
+    EXPECT_EQ(bookCount[1], 2);
+    EXPECT_EQ(line(0), "e2e4 e7e5");
+    EXPECT_EQ(line(1), "d2d4");
+    EXPECT_EQ(line(2), "c2c4 c7c5");
+    EXPECT_EQ(bookSide[3], 2);
+}
+
 TEST(Book, StoresAtMostThirtyTwoPliesAndFillsSlotsInOrder) {
+    // Twenty moves over several lines, as interfaces wrap them.
     std::string dance;
-    for (int n = 1; n <= 17; n++)
-        dance += std::to_string(n) + (n % 2 ? ". Nf3 Nf6 " : ". Ng1 Ng8 ");
-    ASSERT_LT(dance.size(), 254u);
+    for (int n = 1; n <= 20; n++)
+        dance += std::to_string(n) + (n % 2 ? ". Nf3 Nf6" : ". Ng1 Ng8") + (n % 3 ? " " : "\n");
     loadText(game("Other", "Someone", "1-0", "1. c4 c5 1-0") + game(NAME, "Other", "1-0", dance.c_str()) +
-             game("Other", NAME, "1-0", "1. d4 d5 1-0"));
+             game("Other", NAME, "0-1", "1. d4 d5 0-1"));
     EXPECT_EQ(bookCount[0], 1);
     EXPECT_EQ(bookCount[1], 1);
     EXPECT_EQ(bookSide[0], 0);
@@ -128,6 +169,8 @@ TEST(Book, HostileFileIsReadSafely) {
         {"tag without value", "[White\n[\n\n1. e4 e5\n", 0, 0, ""},
         {"bare number", engine + "1.\n", 0, 0, ""},
         {"number and blank at the end of the file", engine + "1. ", 0, 0, ""},
+        // The first 254 characters are the line: the tail of a longer one never reads as moves.
+        {"tail of a long line", engine + "%" + std::string(253, 'x') + "1. d4 d5\n1. e4 e5\n", 1, 0, "e2e4 e7e5"},
         {"zero byte in the line", engine + std::string("1. e4 e5\0 2. Nf3 Nc6\n", 21), 1, 0, "e2e4 e7e5"},
         {"dots and signs", engine + "1.e4.e5.Nf3 x 1-0\n", 1, 0, "e2e4"},
     };

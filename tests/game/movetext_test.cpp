@@ -41,7 +41,6 @@ const ParseCase PARSE_CASES[] = {
     {nullptr, WHITE, "Nf3!", "g1f3"},
     {nullptr, WHITE, "Nf3\xb1", "g1f3"}, // a high byte ends algebraic text like a sign
     {nullptr, WHITE, "Nf3?", "-1"},
-    {nullptr, WHITE, "0-0", "-1"},
     {nullptr, WHITE, "", "-1"},
     {nullptr, BLACK, "Nf6", "g8f6"},
     {nullptr, BLACK, "e5", "e7e5"},
@@ -72,6 +71,10 @@ const ParseCase PARSE_CASES[] = {
     {CASTLES, BLACK, "O-O", "e8g8"},
     {CASTLES, BLACK, "O-O-O\n", "e8c8"},
     {KING_ON_F1, WHITE, "O-O", "f1g1"}, // read as a king move to g1
+    {CASTLES, WHITE, "0-0", "e1g1"},    // zeros for the letters
+    {CASTLES, WHITE, "0-0-0", "e1c1"},
+    {CASTLES, BLACK, "0-0+\n", "e8g8"},
+    {nullptr, WHITE, "0-0", "0"},       // castling text, but no castling here
     {nullptr, WHITE, "O-O", "0"},
 };
 
@@ -101,6 +104,7 @@ TEST(MoveText, CastlingRewritesTheBuffer) {
         {WHITE, "O-O-O\n", "Kc1"},
         {BLACK, "O-O", "Kg8"},
         {BLACK, "O-O-O+", "Kc8"},
+        {WHITE, "0-0-0\n", "Kc1"},
     };
     setPosition();
     for (const Case& c : cases) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "system/platform.h"
+#include "system/lines.h"
 #include "movegen/perft.h"
 #include "position/board_support.h"
 
@@ -81,7 +81,8 @@ TEST(Perft, RestoresTheGameState) {
     EXPECT_EQ(sideToMove, WHITE);
 }
 
-// Waiting input marks the report with '+' and cuts the count short at once.
+// A waiting line marks the report with '+' and cuts the count short at once; the line stays
+// for the next read.
 TEST(Perft, PendingInputMarksTheReportAndStopsDeepening) {
     initEngineTables();
     ASSERT_GE(stdinWriter, 0);
@@ -91,7 +92,8 @@ TEST(Perft, PendingInputMarksTheReportAndStopsDeepening) {
     perftReport(WHITE, 4);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Depth: 4 Nodes: 20+\n");
     char line[64];
-    ASSERT_TRUE(readLine(line, sizeof line));
+    ASSERT_TRUE(readInputLine(line, sizeof line));
+    EXPECT_STREQ(line, "stop\n");
     testing::internal::CaptureStdout();
     perftReport(WHITE, 3);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Depth: 3 Nodes: 8902 \n");

@@ -19,17 +19,18 @@ bool analyseTo(EngineProcess& e, int depth, int timeoutMs, ThinkingLine& t) {
 } // namespace
 
 TEST(AnalyzeThink, AnalysisFollowsTheMovesAndEndsOnExit) {
-    struct Case { const char* start; const char* fen; const char* move; };
+    struct Case { std::vector<std::string> start; const char* fen; const char* move; };
     const Case cases[] = {
-        {"analyze", START, "e2e4"},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "e2e4"},
+        {{"analyze"}, START, "e2e4"},
+        {{"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "e2e4"},
+        {{"sd 3", "new", "analyze"}, START, "e2e4"}, // "new" lifts the depth limit
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.start.back());
         ScratchDir dir;
         EngineProcess e({}, dir.path());
         ASSERT_TRUE(e.started());
-        e.send(c.start);
+        for (const std::string& line : c.start) e.send(line);
         ThinkingLine t;
         ASSERT_TRUE(analyseTo(e, 4, 10000, t));
         EXPECT_TRUE(legalAfter(c.fen, {}, t.moves[0])) << t.moves[0];
@@ -54,4 +55,37 @@ TEST(AnalyzeThink, AnalysisFollowsTheMovesAndEndsOnExit) {
         EXPECT_TRUE(e.readAllStdout(700).empty()); // analysis has ended
         EXPECT_TRUE(e.stderrText().empty()) << e.stderrText();
     }
+}
+
+TEST(AnalyzeThink, StatusLineShowsTheProgressOfTheSearch) {
+    // "." during analysis: "stat01: TIME NODES DEPTH MOVESLEFT TOTALMOVES CURRMOVE", with the
+    // centiseconds and nodes so far, the iteration, the root moves left and in all, and the
+    // root move being searched. Outside analysis "." stays silent.
+    ScratchDir dir;
+    EngineProcess e({}, dir.path());
+    ASSERT_TRUE(e.started());
+    e.send("force");
+    e.send("e2e4");
+    e.send(".");
+    e.send("analyze");
+    ThinkingLine t;
+    ASSERT_TRUE(analyseTo(e, 8, 10000, t));
+    e.send(".");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(e.readUntil("stat01: ", 5000, &seen, true));
+    for (size_t i = 0; i + 1 < seen.size(); i++) EXPECT_TRUE(parseThinkingLine(seen[i], t)) << seen[i];
+    unsigned long long centiseconds = 0, nodes = 0;
+    int depth = 0, left = -1, total = 0;
+    char move[16] = "";
+    ASSERT_EQ(std::sscanf(seen.back().c_str(), "stat01: %llu %llu %d %d %d %15s", &centiseconds, &nodes, &depth,
+                          &left, &total, move), 6)
+        << seen.back();
+    EXPECT_GT(nodes, t.nodes);
+    EXPECT_GE(centiseconds, t.centiseconds);
+    EXPECT_GE(depth, t.depth); // the iteration after the last line, or the same when it has just ended
+    EXPECT_EQ(total, 20);      // Black's moves after 1. e4
+    EXPECT_GE(left, 0);
+    EXPECT_LT(left, total);
+    EXPECT_TRUE(legalAfter(START, {"e2e4"}, move)) << move;
+    e.send("exit");
 }

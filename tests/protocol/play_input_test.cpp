@@ -113,3 +113,40 @@ TEST(PlayInput, EndOfInputFinishesOwnMoveButEndsPonderingAndAnalysis) {
         EXPECT_EQ(status, 0);
     }
 }
+
+TEST(PlayInput, PingAloneKeepsEverySearchGoing) {
+    // The pong comes at once, and with no line behind the ping the search goes on: the own
+    // move comes when its time is up, pondering and analysis go on deepening.
+    enum Mode { OWN_MOVE, PONDERING, ANALYSING };
+    for (Mode mode : {OWN_MOVE, PONDERING, ANALYSING}) {
+        SCOPED_TRACE(int(mode));
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        ThinkingLine t;
+        if (mode == OWN_MOVE) {
+            e.send("st 2");
+            e.send("go");
+        } else if (mode == PONDERING) {
+            ASSERT_FALSE(startPondering(e, 1).predicted.empty());
+        } else {
+            e.send("analyze");
+        }
+        do ASSERT_TRUE(readThinking(e, 5000, t));
+        while (t.depth < 4);
+        e.send("ping 7");
+        std::vector<std::string> seen;
+        ASSERT_TRUE(e.readUntil("pong 7", 3000, &seen));
+        int reached = t.depth;
+        for (const std::string& line : seen)
+            if (parseThinkingLine(line, t)) reached = t.depth;
+        if (mode == OWN_MOVE) {
+            EXPECT_TRUE(legalAfter(START, {}, readMove(e, 6000)));
+        } else {
+            bool deeper = false;
+            while (!deeper && readThinking(e, 15000, t)) deeper = t.depth > reached;
+            EXPECT_TRUE(deeper);
+        }
+        EXPECT_TRUE(e.stderrText().empty()) << e.stderrText();
+    }
+}

@@ -2,6 +2,8 @@
 // book move, the clock and depth settings, a finished game, and a "ping" during a search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "protocol/think_session.h"
 
 namespace {
@@ -35,6 +37,7 @@ TEST(PlayThink, SdModeDeepensPrintsItsLinesAndExits) {
         {"1", KIWIPETE, false},
         {"6", KIWIPETE, false},
         {"8", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", true}, // no input at all: it still finishes
+        {"-5", KIWIPETE, false},                                   // at least one iteration
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("-sd ") + c.depth);
@@ -42,7 +45,7 @@ TEST(PlayThink, SdModeDeepensPrintsItsLinesAndExits) {
         EXPECT_EQ(r.status, 0);
         ASSERT_FALSE(r.move.empty());
         EXPECT_TRUE(r.others.empty()) << r.others[0];
-        int depth = std::atoi(c.depth);
+        int depth = std::max(1, std::atoi(c.depth));
         ASSERT_GE(r.thinking.size(), 1u);
         EXPECT_LE(int(r.thinking.size()), depth);
         if (depth == 1) {
@@ -93,23 +96,42 @@ TEST(PlayThink, BookMovesComeWithoutThinking) {
 
 TEST(PlayThink, DepthAndTimeSettingsBoundTheSearch) {
     // "sd 1": one iteration. "st 1": a move after about a second of a search that could
-    // otherwise go on for minutes.
-    struct Case { const char* setting; int timeoutMs; bool oneLine; };
-    const Case cases[] = {{"sd 1", 5000, true}, {"st 1", 6000, false}};
+    // otherwise go on for minutes. "new" takes the depth back to the loop's start value and
+    // "level" replaces "st", so a ten-second clock gets its usual share (a quarter second
+    // as the target), not the six seconds of the old "st".
+    struct Case {
+        std::vector<std::string> args, lines;
+        int timeoutMs;
+        int lastDepth;             // the deepest iteration allowed
+        unsigned maxCentiseconds;  // 0: not checked
+    };
+    const Case cases[] = {
+        {{}, {"sd 1", "go"}, 5000, 1, 0},
+        {{}, {"sd 0", "go"}, 5000, 1, 0}, // a "go" always gets a move: at least one iteration
+        {{}, {"sd -5", "go"}, 5000, 1, 0},
+        {{}, {"st 1", "go"}, 6000, 64, 0},
+        {{}, {"st 6", "new", "level 0 0:10 0.1", "time 1000", "go"}, 5000, 64, 300},
+        {{"-sd", "2"}, {"sd 5", "new", "go"}, 5000, 2, 0},
+        // A negative increment reads as none: the usual share, not the clock's cap of 7.8 s.
+        {{}, {"level 0 0:10 -5", "time 1000", "go"}, 5000, 64, 300},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
+        SCOPED_TRACE(c.lines[0]);
         ScratchDir dir;
-        EngineProcess e({}, dir.path());
+        EngineProcess e(c.args, dir.path());
         ASSERT_TRUE(e.started());
-        e.send(c.setting);
-        e.send("go");
+        for (const std::string& line : c.lines) e.send(line);
         std::vector<ThinkingLine> thinking;
         std::string move = readMove(e, c.timeoutMs, &thinking);
         ASSERT_FALSE(move.empty());
         ASSERT_FALSE(thinking.empty());
         EXPECT_EQ(move, thinking.back().moves[0]);
-        if (c.oneLine) {
-            EXPECT_EQ(thinking.size(), 1u);
+        EXPECT_LE(thinking.back().depth, c.lastDepth);
+        if (c.lastDepth < 64) {
+            EXPECT_EQ(int(thinking.size()), c.lastDepth);
+        }
+        if (c.maxCentiseconds) {
+            EXPECT_LT(thinking.back().centiseconds, c.maxCentiseconds);
         }
         e.send("quit");
         int status;
@@ -127,18 +149,6 @@ TEST(PlayThink, MatedEngineAnnouncesNoMove) {
     e.send("go"); // the engine takes White, which is mated
     e.send("ping 1");
     seen.clear();
-    EXPECT_TRUE(e.readUntil("pong 1", 5000, &seen));
-    for (const std::string& line : seen) EXPECT_NE(line.rfind("move ", 0), 0u) << line;
-}
-
-TEST(PlayThink, NoIterationAnnouncesNoMove) {
-    // After "sd 0" nothing is searched, and the remembered line (here from a game that the
-    // engine has just left by "new") is no move to play.
-    ScratchDir dir;
-    EngineProcess e({}, dir.path());
-    ASSERT_TRUE(e.started());
-    for (const char* line : {"sd 0", "go", "ping 1"}) e.send(line);
-    std::vector<std::string> seen;
     EXPECT_TRUE(e.readUntil("pong 1", 5000, &seen));
     for (const std::string& line : seen) EXPECT_NE(line.rfind("move ", 0), 0u) << line;
 }
@@ -163,4 +173,76 @@ TEST(PlayThink, PingDuringSearchIsAnsweredAndALaterSetboardWaitsForTheLoop) {
     e.send("sd 2");
     e.send("go"); // now the engine plays Black in the new position
     EXPECT_EQ(readMove(e, 10000), "h8h7");
+}
+
+TEST(PlayThink, HintNamesTheExpectedReply) {
+    // After its move the engine expects the second move of its last line; while pondering,
+    // the predicted move. Before any search, and in force mode, it has no hint.
+    {
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        e.send("hint");
+        e.send("sd 6");
+        e.send("go");
+        std::vector<ThinkingLine> thinking;
+        std::vector<std::string> others;
+        std::string move = readMove(e, 10000, &thinking, &others);
+        EXPECT_TRUE(others.empty()) << others[0]; // no hint before the search
+        ASSERT_FALSE(thinking.empty());
+        ASSERT_GE(thinking.back().moves.size(), 2u);
+        e.send("hint");
+        std::string line;
+        ASSERT_TRUE(e.readLine(line, 3000));
+        EXPECT_EQ(line, "Hint: " + thinking.back().moves[1]);
+        e.send("force");
+        e.send("hint");
+        e.send("ping 1");
+        ASSERT_TRUE(e.readLine(line, 3000));
+        EXPECT_EQ(line, "pong 1");
+    }
+    {
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        PonderStart p = startPondering(e, 1);
+        ASSERT_FALSE(p.predicted.empty());
+        e.send("hint");
+        std::vector<std::string> seen;
+        EXPECT_TRUE(e.readUntil("Hint: " + p.predicted, 3000, &seen));
+        ThinkingLine t;
+        EXPECT_TRUE(readThinking(e, 10000, t)); // pondering goes on
+        EXPECT_EQ(t.predicted, p.predicted);
+    }
+}
+
+TEST(PlayThink, NodeRateMakesTheClockCountNodes) {
+    // With "nps RATE" the clock counts RATE nodes to the second, and the move time is a node
+    // budget (python-chess sends "nps 1" and "st NODES" for a node limit, with no clock). The
+    // clock is read every 8192 nodes, so a search may pass its budget by that many and what
+    // the quiescence searches add meanwhile. The thinking lines show the processor time used,
+    // here well under the ten seconds of the wall-clock case. "new" brings the wall clock back.
+    struct Case { std::vector<std::string> lines; unsigned long long minNodes, maxNodes; };
+    const Case cases[] = {
+        {{"nps 1000", "st 20", "go"}, 20000, 60000},
+        {{"nps 1", "st 20000", "go"}, 20000, 60000},
+        {{"nps 1000", "new", "st 1", "go"}, 100000, ~0ULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0] + " " + c.lines[1]);
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        for (const std::string& line : c.lines) e.send(line);
+        std::vector<ThinkingLine> thinking;
+        std::vector<std::string> others;
+        std::string move = readMove(e, 10000, &thinking, &others);
+        ASSERT_FALSE(move.empty());
+        EXPECT_TRUE(others.empty()) << others[0];
+        ASSERT_FALSE(thinking.empty());
+        EXPECT_EQ(move, thinking.back().moves[0]);
+        EXPECT_GE(thinking.back().nodes, c.minNodes);
+        EXPECT_LE(thinking.back().nodes, c.maxNodes);
+        EXPECT_LT(thinking.back().centiseconds, 1000u);
+    }
 }

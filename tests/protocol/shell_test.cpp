@@ -11,7 +11,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const char* const FEATURES =
-    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 sigint=0 sigterm=0 done=1";
+    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 done=1";
 const int READ_MS = 5000;
 
 // Sends lines, then "ping 999", and returns everything printed before "pong 999".
@@ -39,6 +39,7 @@ struct Case {
 
 TEST(Shell, Transcripts) {
     const std::string longLine(254, 'x');
+    const std::string hugeLine(100000, 'z');
     const Case cases[] = {
         {"feature line", {"protover 2"}, {FEATURES}},
         {"ping", {"ping 12"}, {"pong 12"}},
@@ -52,11 +53,21 @@ TEST(Shell, Transcripts) {
          {}},
         {"colour commands are unknown", {"white", "black"}, {"UNKNOWN COMMAND: white", "", "UNKNOWN COMMAND: black", ""}},
         {"illegal move goes to stderr only", {"e2e5"}, {}},
-        {"a long line comes as two", {longLine + "white"}, {"UNKNOWN COMMAND: " + longLine, "UNKNOWN COMMAND: white", ""}},
+        {"castling with zeros", {"force", "e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "0-0", "Nf6", "d3", "0-0"}, {}},
+        // The first 254 characters are the line; the rest, up to its line end, is dropped.
+        {"a long line is one line", {longLine + "white"}, {"UNKNOWN COMMAND: " + longLine}},
+        // With "sd 1" a move played or a "go" would show at once as a thinking line and a move.
+        {"the tail of a long result line is no move", {"sd 1", "result 1-0 {" + std::string(242, 'x') + "e2e4 is not a move here}"}, {}},
+        {"the tail of a long name line is no command", {"sd 1", "name " + std::string(249, 'y') + "go on"}, {}},
+        {"a zero byte does not hide the cut", {"sd 1", std::string("result \0", 8) + std::string(246, 'x') + "e2e4"}, {}},
+        {"a huge line is one line", {hugeLine}, {"UNKNOWN COMMAND: " + hugeLine.substr(0, 254)}},
         // 253 characters fit with their line end; at 254 the line end is a line of its own (empty).
         {"253 characters", {longLine.substr(1)}, {"UNKNOWN COMMAND: " + longLine.substr(1), ""}},
         {"254 characters", {longLine}, {"UNKNOWN COMMAND: " + longLine}},
         {"refused setboard", {"setboard nonsense"}, {"tellusererror Illegal position"}},
+        // A refused bare FEN changes nothing: no analysis starts on the old position.
+        {"refused bare FEN", {"8/8/8/8/8/8/8/8 w - - 0 1", "xboard", "egtpath syzygy /data/tb"},
+         {"tellusererror Illegal position", "tellusererror Illegal position"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +99,7 @@ TEST(Shell, PositionAfterPingIsSetUp) {
     // A refused position keeps the previous one.
     EXPECT_EQ(transcript(e, {"setboard 8/8/8/8/8/8/8/K7 w - - 0 1"}), Lines{"tellusererror Illegal position"});
     EXPECT_EQ(perftOne(e), "Depth: 1 Nodes: 3 ");
-    EXPECT_EQ(transcript(e, {"new"}), Lines{});
+    EXPECT_EQ(transcript(e, {"new", "sd 1"}), Lines{});  // "new" lifts the depth limit too
     EXPECT_EQ(perftOne(e), "Depth: 1 Nodes: 20 ");
     EXPECT_EQ(transcript(e, {"sd 0"}), Lines{});
     EXPECT_EQ(transcript(e, {"perft"}), Lines{});
@@ -131,7 +142,10 @@ TEST(Shell, GameCommandsActOnTheBoard) {
     expectQuitsCleanly(e);
 }
 
-TEST(Shell, PerftStopsWhenInputIsWaiting) {
+const Lines PERFT_TO_5 = {"Depth: 1 Nodes: 20 ", "Depth: 2 Nodes: 400 ", "Depth: 3 Nodes: 8902 ",
+                          "Depth: 4 Nodes: 197281 ", "Depth: 5 Nodes: 4865609 "};
+
+TEST(Shell, PerftStopsOnlyWhenALineIsWaiting) {
     {
         SCOPED_TRACE("a line sent with it");
         EngineProcess e;
@@ -139,17 +153,17 @@ TEST(Shell, PerftStopsWhenInputIsWaiting) {
         expectQuitsCleanly(e);
     }
     {
-        // Whether the count starts before the close is a race; either way a closed input
-        // counts as waiting, so the count (minutes deep at depth 7) stops and the program ends.
+        // Whether the input ends before the count starts or during it, the count goes on to
+        // its end, and then the program ends.
         SCOPED_TRACE("the interface gone");
         EngineProcess e;
-        EXPECT_EQ(transcript(e, {"sd 30"}), Lines{});
+        EXPECT_EQ(transcript(e, {"sd 5"}), Lines{});
         e.send("perft");
         e.closeStdin();
         int status = -1;
-        ASSERT_TRUE(e.waitExit(status, READ_MS));
+        ASSERT_TRUE(e.waitExit(status, 20000));
         EXPECT_EQ(status, 0);
-        for (const std::string& line : e.readAllStdout(200)) EXPECT_LT(line, "Depth: 7");
+        EXPECT_EQ(e.readAllStdout(200), PERFT_TO_5);
     }
 }
 
@@ -163,6 +177,12 @@ TEST(Shell, EndOfInputEndsLikeQuit) {
         {"after a command", "ping 1\n", {"pong 1"}},
         {"unterminated last line", "white", {"UNKNOWN COMMAND: white"}},
         {"ping waiting for its next line", "ping 5\n", {"pong 5"}},
+        // The end of input is no waiting line: the counts run to their end.
+        {"perft", "sd 5\nperft\n", PERFT_TO_5},
+        {"divide", "sd 3\nforce\ne2e4\ndivide\n",
+         {"a7a5 624", "a7a6 566", "b7b5 604", "b7b6 621", "c7c5 652", "c7c6 625", "d7d5 866",
+          "d7d6 781", "e7e5 835", "e7e6 891", "f7f5 623", "f7f6 547", "g7g5 622", "g7g6 625",
+          "h7h5 624", "h7h6 562", "b8a6 591", "b8c6 654", "g8f6 654", "g8h6 593"}},
     };
     for (const EofCase& c : cases) {
         SCOPED_TRACE(c.name);

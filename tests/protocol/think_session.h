@@ -102,14 +102,16 @@ struct PonderStart {
 // cuts the engine's first search short), and waits for the ponder search to show its
 // predicted move. A search that the clock stops in the middle of an iteration may keep
 // nothing but its root move (after a root fail-high, say): then there is no reply to
-// ponder on, which a loaded machine makes common, so the game starts again a few times.
+// ponder on, which a loaded machine makes common, so the game starts again a few times,
+// each time with a little more time (the search from a cleared table repeats exactly, so
+// on an idle machine the same time would stop it at the same point).
 inline PonderStart startPondering(EngineProcess& e, int seconds, bool moveNow = false) {
     PonderStart p;
     for (int attempt = 0; attempt < 5 && p.predicted.empty(); attempt++) {
         p = PonderStart{};
         if (attempt > 0) e.send("new");
         e.send("hard");
-        e.send("st " + std::to_string(seconds));
+        e.send("st " + std::to_string(seconds) + (attempt ? "." + std::to_string(attempt * 15) : ""));
         e.send("go");
         if (moveNow) {
             ThinkingLine first;

@@ -6,7 +6,7 @@
 
 TEST(Think, TimeAllocationFollowsClockLevelAndMoveTime) {
     // t in centiseconds; levelIncrement and moveTime in milliseconds.
-    struct Case { int levelMoves, increment, moveTime, ply; int64_t t; uint64_t target, budget; };
+    struct Case { int levelMoves, increment, moveTime, ply; int64_t t; uint64_t target, budget; int nodeRate = 0; };
     const Case cases[] = {
         {0, 0, 0, 0, 30000, 5625, 28125},          // the start-up clock
         {0, 0, 5000, 0, 30000, 5000, 5000},        // "st 5"
@@ -19,6 +19,9 @@ TEST(Think, TimeAllocationFollowsClockLevelAndMoveTime) {
         {-3, 0, 0, 0, 30000, 180000, 239945},      // a nonsense level counts one move
         {0, -100000, 0, 0, 30000, 239790, 239790}, // a negative target falls to the cap
         {0, 0, 0, 0, 2147483647, 402653183, 2013265915}, // a huge clock in 64 bits
+        // On a node clock the move time is a node budget, set without a clock: no cap.
+        {0, 0, 20000000, 0, 30000, 20000000, 20000000, 1},
+        {0, 0, 0, 0, 30000, 5625, 28125, 1000},     // the clock's own share is the same
     };
     const int savedCounter = gameCounter;
     for (const Case& c : cases) {
@@ -26,12 +29,13 @@ TEST(Think, TimeAllocationFollowsClockLevelAndMoveTime) {
         levelIncrement = c.increment;
         moveTime = c.moveTime;
         gameCounter = c.ply;
+        nodeRate = c.nodeRate;
         uint64_t target = 0, budget = 0;
         allocateTime(c.t, target, budget);
         EXPECT_EQ(target, c.target) << "level " << c.levelMoves << " ply " << c.ply << " t " << c.t;
         EXPECT_EQ(budget, c.budget) << "level " << c.levelMoves << " ply " << c.ply << " t " << c.t;
     }
-    levelMoves = levelIncrement = moveTime = 0;
+    levelMoves = levelIncrement = moveTime = nodeRate = 0;
     gameCounter = savedCounter;
 }
 

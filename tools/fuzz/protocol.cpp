@@ -17,7 +17,7 @@
 #include "game/gameend.h"
 #include "cecp/mainloop.h"
 #include "game/movetext.h"
-#include "system/platform.h"
+#include "system/lines.h"
 #include "search/search.h"
 #include "search/think.h"
 
@@ -161,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pendingLine[0]) {
             std::memcpy(line, pendingLine, sizeof line);
             pendingLine[0] = 0;
-        } else if (inputPending()) {
-            readLine(line, int(sizeof line));
+        } else if (inputWaiting()) {
+            readInputLine(line, int(sizeof line));
         } else {
             break;
         }
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (maxDepth > 2) maxDepth = 2;
         const int side = sideToMove;
         CommandCode code = handleCommand(line, duringSearch ? 0 : 1);
-        CHECK(code >= CMD_DEFER && code <= CMD_MOVE_NOW, "handleCommand code outside the table");
+        CHECK(code >= CMD_DEFER && code <= CMD_ANSWERED, "handleCommand code outside the table");
         if (duringSearch && (code == CMD_NOT_COMMAND || code <= CMD_QUIT)) {
             // The search leaves such a line to the main loop, which reads it afresh.
             if (maxDepth > 2) maxDepth = 2;
