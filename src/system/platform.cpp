@@ -37,6 +37,9 @@ static int buffered() { return inEnd - inStart; }
 // One byte into the buffer, waiting while it is full; inLock is held.
 static void append(char c) {
     if (inEnd == int(sizeof inBuf)) {
+        // A line reader may be waiting for the bytes appended so far: it must hear of them
+        // before this thread waits for room, or each would wait for the other.
+        WakeAllConditionVariable(&inChanged);
         while (inStart == 0) waitForChange();
         std::memmove(inBuf, inBuf + inStart, size_t(buffered()));
         inEnd -= inStart;

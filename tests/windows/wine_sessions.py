@@ -311,13 +311,14 @@ def ponder_hit(windows, linux):
 
 def end_of_input(windows):
     """End of input ends the program: idle, in its own search (which still plays), in analysis,
-    pondering and perft."""
+    pondering, and after a perft that it lets finish."""
     cases = [
         ("idle", ["ping 1"], "pong 1", False),
         ("own search", ["post", "st 3", "go"], None, True),
         ("analysis", ["post", "analyze"], None, False),
         ("pondering", ["post", "hard", "st 1", "go"], "move", False),
-        ("perft", ["sd 9", "perft"], "Depth: 4 ", False),
+        # A count runs to its end when input has ended, then the program ends.
+        ("perft", ["sd 5", "perft"], "Depth: 2 ", False),
     ]
     for name, sent, wait_for, plays in cases:
         with Engine(windows) as e:
