@@ -53,19 +53,22 @@ struct Position {
     uint8_t bookActive;        // the opening book may still be consulted
 };
 
-extern Position pos;
-extern int sideToMove;
-extern int stateFlags;             // 10 bits, see above
-extern int gameCounter;            // bits 0-9 ply, bits 10-16 fiftyCount
+// The board and its stacks belong to a thread: each search thread works on its own copy,
+// and the main thread's is the game's. constinit spares every access a check for dynamic
+// initialisation.
+extern thread_local constinit Position pos;
+extern thread_local constinit int sideToMove;
+extern thread_local constinit int stateFlags;  // 10 bits, see above
+extern thread_local constinit int gameCounter; // bits 0-9 ply, bits 10-16 fiftyCount
 // gameCounter: bits 0-9 the ply (GAME_PLIES entries in the ply-indexed stacks), bits 10-16
 // the fifty-move count; FIFTY_UNIT is one step of that count.
 inline constexpr int GAME_PLIES = 1024;
 inline constexpr int PLY_MASK = GAME_PLIES - 1;
 inline constexpr int FIFTY_UNIT = GAME_PLIES;
 
-extern uint64_t undoStack[GAME_PLIES];   // gameCounter | stateFlags << 17 | move << 27, indexed by ply
-extern uint64_t keyHistory[GAME_PLIES];  // fullKey of the position at each ply of the current line
-extern int setupPly;               // the ply at which the current position was set up
+extern thread_local constinit uint64_t undoStack[GAME_PLIES];  // gameCounter | stateFlags << 17 | move << 27, indexed by ply
+extern thread_local constinit uint64_t keyHistory[GAME_PLIES]; // fullKey of the position at each ply of the current line
+extern thread_local constinit int setupPly;                    // the ply at which the current position was set up
 
 inline int gamePly() { return gameCounter & PLY_MASK; }
 inline int fiftyCount() { return gameCounter >> 10; }

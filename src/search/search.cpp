@@ -16,10 +16,10 @@
 #include "search/draw.h"
 #include "search/tt.h"
 
-Move pv[MAX_PLY][MAX_PLY];
-int evalAtPly[GAME_PLIES];
-uint64_t nodes;
-int stopSearch;
+thread_local constinit Move pv[MAX_PLY][MAX_PLY];
+thread_local constinit int evalAtPly[GAME_PLIES];
+thread_local constinit uint64_t nodes;
+thread_local constinit int stopSearch;
 uint64_t startTime;
 uint64_t timeBudget;
 bool searchPollsInput = true;
