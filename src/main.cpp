@@ -6,6 +6,7 @@
 #include "game/settings.h"
 #include "search/bench.h"
 #include "search/think.h"
+#include "search/threads.h"
 
 int main(int argc, char** argv) {
     startup();
@@ -13,15 +14,19 @@ int main(int argc, char** argv) {
         timeLeft = 99999999;
         if (argc > 2) parseInt(argv[2], maxDepth);
         if (argc > 3) {
-            // Only the third argument is the position.
+            // Only the third argument is the position; a fourth is the number of threads.
             if (!setupFromCommand(argv[3])) return 1;
+            int threads;
+            if (argc > 4 && parseInt(argv[4], threads)) setSearchThreads(threads);
             think(timeLeft);
             return 0;
         }
     } else if (argc > 1 && std::strcmp(argv[1], "bench") == 0) {
         int depth = 0;  // 0: the bench's own depth
+        int threads = 1;
         if (argc > 2) parseInt(argv[2], depth);
-        return runBench(depth);
+        if (argc > 3) parseInt(argv[3], threads);
+        return runBench(depth, threads);
     }
     return mainLoop();
 }

@@ -12,9 +12,12 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "search/search.h"
+#include "search/threads.h"
+#include "search/tt.h"
 
 extern const char FEATURE_LINE[] =
-    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 sigint=0 sigterm=0 done=1";
+    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 sigint=0 sigterm=0"
+    " smp=1 memory=1 done=1";
 
 namespace {
 
@@ -112,6 +115,23 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "rating", 6) || begins(line, "name", 4)) {
         kibitzOn = 1;
+        return CMD_DONE;
+    }
+    if (begins(line, "cores", 5)) {
+        // A ponder search or analysis starts again with the new count; a search for the
+        // engine's move finishes with the old one.
+        if (!outsideSearch && pondering) return CMD_DEFER;
+        int n;
+        if (parseInt(argumentAt(line, 6), n)) setSearchThreads(n);
+        return CMD_DONE;
+    }
+    if (begins(line, "memory", 6)) {
+        // The table is never replaced under a running search.
+        if (!outsideSearch) return CMD_DEFER;
+        int mb;
+        if (parseInt(argumentAt(line, 7), mb) && !resizeHashTable(mb))
+            std::printf("tellusererror Not enough memory for a table of %d MB; the table stays at %d MB\n", mb,
+                        hashTableMb());
         return CMD_DONE;
     }
     if (begins(line, "perft", 5)) {

@@ -11,6 +11,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/think.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -53,9 +54,11 @@ constexpr const char* BENCH_POSITIONS[] = {
 
 } // namespace
 
-int runBench(int depth) {
+int runBench(int depth, int threads) {
     if (depth <= 0) depth = DEFAULT_DEPTH;
     if (depth > 64) depth = 64;
+    const int oldThreads = searchThreads;
+    setSearchThreads(threads);
     const bool oldPoll = searchPollsInput;
     const int oldPondering = pondering;
     const int oldRandom = randomLevel;
@@ -80,9 +83,11 @@ int runBench(int depth) {
         startTime = getTime();
         const uint64_t rootCheckers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
         int score = 0;
+        startHelpers();
         for (int d = 1; d <= depth; d++) score = searchIteration(rootCheckers, d, score);
+        stopHelpers();
         searchMs += getTime() - startTime;
-        const uint64_t n = nodes + qnodes;
+        const uint64_t n = totalNodes();
         total += n;
         char move[8] = "none";
         if (pv[0][0] != 0) formatMove(pv[0][0], move);
@@ -95,5 +100,6 @@ int runBench(int depth) {
     searchPollsInput = oldPoll;
     pondering = oldPondering;
     randomLevel = oldRandom;
+    setSearchThreads(oldThreads);
     return 0;
 }
