@@ -263,5 +263,12 @@ TEST(ThreadsThink, MemorySetsTheTableAndARefusedSizeKeepsIt) {
     int status = -1;
     EXPECT_TRUE(e.waitExit(status, 5000));
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(e.stderrText().empty()) << e.stderrText();
+    // AddressSanitizer says that it refused; nothing else may come.
+    std::string errors = e.stderrText();
+    const size_t note = errors.find("WARNING: AddressSanitizer failed to allocate");
+    if (note != std::string::npos) {
+        const size_t from = errors.rfind('\n', note) + 1, to = errors.find('\n', note);
+        errors.erase(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+    }
+    EXPECT_TRUE(errors.empty()) << errors;
 }
