@@ -5,8 +5,8 @@
 #include "eval/eval.h"
 #include "position/tables.h"
 
-thread_local constinit uint64_t evals;
-thread_local constinit int randomLevel;
+thread_local constinit uint64_t evals{};
+thread_local constinit int randomLevel{};
 
 namespace {
 

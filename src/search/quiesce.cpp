@@ -9,7 +9,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 
-thread_local constinit uint64_t qnodes;
+thread_local constinit uint64_t qnodes{};
 
 int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
     if (ply >= MAX_PLY - 1) return evaluate(side); // even in check
