@@ -68,7 +68,8 @@ int marginBucket(int x) {
 
 int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded) {
     if (ply != 0) pv[ply][ply] = 0;
-    if ((++nodes & 8191) == 0) pollInputAndClock();
+    // Helpers look for the stop eight times as often: the main thread waits for them.
+    if ((++nodes & 1023) == 0 && (helperThread || (nodes & 8191) == 0)) pollInputAndClock();
     if (stopSearch != 0) return alpha;
 
     const uint64_t key = fullKey(side);

@@ -178,6 +178,7 @@ void setSearchThreads(int n) {
 }
 
 void startHelpers() {
+    if (searching) stopHelpers();
     searching = true;
     if (helperCount == 0) return;
     root.pos = pos;
