@@ -1,7 +1,9 @@
-// Perft speed of the move generator and make/unmake: nodes, time and nodes per second.
+// Perft speed of the move generator and make/unmake: nodes, time and nodes per second, with
+// the last ply counted and with it generated.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include "movegen/perft.h"
 #include "position/fen.h"
@@ -23,7 +25,8 @@ const Case CASES[] = {
 
 } // namespace
 
-// Optional arguments: FEN and depth, to time one other position.
+// Optional arguments: FEN and depth, to time one other position, and "counted" or "generated"
+// to time that variant alone.
 int main(int argc, char** argv) {
     // Nothing may wait on standard input, or the count stops deepening.
     int fds[2];
@@ -31,29 +34,47 @@ int main(int argc, char** argv) {
     initZobrist();
     buildTables();
     int failures = 0;
-    uint64_t totalNodes = 0;
-    double totalMs = 0;
+    // Two variants: the leaves counted (perft as the program runs it) and the leaves
+    // generated into lists (the generators' own speed, which the search depends on).
+    struct Variant {
+        const char* name;
+        uint64_t (*run)(int side, int depth);
+        uint64_t nodes = 0;
+        double ms = 0;
+    };
+    Variant variants[] = {
+        {"counted", [](int side, int depth) { return perft(side, depth, 0); }},
+        {"generated", perftGenerated},
+    };
+    const char* only = argc >= 4 ? argv[3] : nullptr;
+    auto nps = [](uint64_t n, double ms) { return ms > 0 ? n * 1000.0 / ms : 0.0; };
     auto run = [&](const char* name, const char* fen, int depth, uint64_t expected) {
-        if (!setupPosition(fen, 0)) {
-            std::printf("perft %s: position refused\n", name);
-            ++failures;
-            return;
+        for (Variant& v : variants) {
+            if (only && std::strcmp(only, v.name) != 0) continue;
+            if (!setupPosition(fen, 0)) {
+                std::printf("perft %s: position refused\n", name);
+                ++failures;
+                return;
+            }
+            auto t0 = std::chrono::steady_clock::now();
+            uint64_t n = v.run(sideToMove, depth);
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            v.nodes += n;
+            v.ms += ms;
+            // Without a published count the two variants must agree.
+            const bool wrong = expected ? n != expected : (&v != variants && !only && n != variants[0].nodes);
+            std::printf("perft %-9s %-8s depth %d: %llu nodes, %.0f ms, %.0f nodes/s%s\n", v.name, name, depth,
+                        (unsigned long long)n, ms, nps(n, ms), wrong ? "  WRONG COUNT" : "");
+            if (wrong) ++failures;
         }
-        auto t0 = std::chrono::steady_clock::now();
-        uint64_t n = perft(sideToMove, depth, 0);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        totalNodes += n;
-        totalMs += ms;
-        std::printf("perft %-8s depth %d: %llu nodes, %.0f ms, %.0f nodes/s%s\n", name, depth, (unsigned long long)n, ms,
-                    ms > 0 ? n * 1000.0 / ms : 0.0, expected && n != expected ? "  WRONG COUNT" : "");
-        if (expected && n != expected) ++failures;
     };
     if (argc >= 3) {
         run("given", argv[1], std::atoi(argv[2]), 0);
     } else {
         for (const Case& c : CASES) run(c.name, c.fen, c.depth, c.expected);
-        std::printf("perft total: %llu nodes, %.0f ms, %.0f nodes/s\n", (unsigned long long)totalNodes, totalMs,
-                    totalMs > 0 ? totalNodes * 1000.0 / totalMs : 0.0);
+        for (const Variant& v : variants)
+            std::printf("perft %-9s total: %llu nodes, %.0f ms, %.0f nodes/s\n", v.name, (unsigned long long)v.nodes,
+                        v.ms, nps(v.nodes, v.ms));
     }
     return failures ? 1 : 0;
 }

@@ -1,14 +1,37 @@
+#include <cstdio>
 #include <cstring>
 
 #include "cecp/commands.h"
 #include "cecp/mainloop.h"
 #include "system/text.h"
 #include "game/settings.h"
+#include "game/version.h"
 #include "search/bench.h"
 #include "search/think.h"
 #include "search/threads.h"
 
+namespace {
+
+const char USAGE[] =
+    "Usage: zandorth                  the xboard protocol on stdin/stdout\n"
+    "       zandorth -sd DEPTH \"FEN\"  search the position to DEPTH, print the move\n"
+    "       zandorth -sd DEPTH        the same, searching to DEPTH untimed\n"
+    "       zandorth bench [DEPTH]    the fixed-depth search benchmark\n"
+    "       zandorth --version        print the name and version\n"
+    "       zandorth --help, -h       print this text\n"
+    "Other arguments are ignored.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts(ZANDORTH_NAME);
+        return 0;
+    }
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     startup();
     if (argc > 1 && std::strncmp(argv[1], "-sd", 3) == 0) {
         timeLeft = 99999999;

@@ -21,6 +21,7 @@ void startup() {
     // Every reply must reach the interface at once; stdin is read through readLine only.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
+    startInput();
     initZobrist();
     buildTables();
     loadBook();

@@ -1,4 +1,5 @@
 // Static evaluation: positional terms of each side plus the material balance.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -156,23 +157,47 @@ int evaluateSide(int side) {
     return side == WHITE ? sideScore(WHITE, sc) : sideScore(BLACK, sc);
 }
 
-int evaluate(int side) {
+namespace {
+
+// White's evaluation of recent positions, by piece placement and random level. A quarter to a
+// third of the calls in a search meet a position evaluated shortly before: the quiescence
+// search's stand-pat right after its search node's own evaluation, and transpositions. An
+// entry holds the key's upper 48 bits, apart from the bits that index it, and the score in
+// the low 16 (the score fits, being clamped). One table per thread.
+constexpr int EVAL_CACHE_BITS = 14;
+thread_local uint64_t evalCache[1 << EVAL_CACHE_BITS];
+
+inline int whiteScore() {
     const Scale sc = scaleOf();
     const int white = sideScore(WHITE, sc) - sideScore(BLACK, sc);
-    evals++;
 
     // A side ahead in material without pawns and with too little to mate gets no credit
     // for it.
     const int m = pos.materialScore;
     const Bitboard pawns = pos.pieceBoard[PAWN];
+    int score = white + m;
     if (m > 0) {
         const int w = pos.pieceWeight[WHITE];
-        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[BLACK] + 3)) && !(pawns & pos.colourBoard[WHITE]))
-            return side == WHITE ? white : -white;
+        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[BLACK] + 3)) && !(pawns & pos.colourBoard[WHITE])) score = white;
     } else if (m < 0) {
         const int w = pos.pieceWeight[BLACK];
-        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[WHITE] + 3)) && !(pawns & pos.colourBoard[BLACK]))
-            return side == WHITE ? white : -white;
+        if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[WHITE] + 3)) && !(pawns & pos.colourBoard[BLACK])) score = white;
     }
-    return side == WHITE ? white + m : -(white + m);
+    return std::clamp(score, -EVAL_LIMIT, EVAL_LIMIT);
+}
+
+} // namespace
+
+int evaluate(int side) {
+    evals++;
+    const uint64_t key = pos.hashKey ^ uint64_t(randomLevel) * 0x9E3779B97F4A7C15ULL;
+    uint64_t& e = evalCache[key & ((1 << EVAL_CACHE_BITS) - 1)];
+    int score;
+    if (((e ^ key) & ~uint64_t(0xFFFF)) == 0) {
+        score = int16_t(e & 0xFFFF);
+    } else {
+        score = whiteScore();
+        e = (key & ~uint64_t(0xFFFF)) | uint16_t(score);
+    }
+    return side == WHITE ? score : -score;
 }

@@ -17,7 +17,10 @@ extern thread_local constinit int randomLevel;   // 0..5 added to every evaluati
 
 // Fills the tables above; called at the end of buildTables().
 void buildEvalTables();
-// Centipawns from side's point of view; counts evals.
+// The largest evaluation in absolute value: the search reads scores from MATE - 499 (16384 - 499)
+// on as mates and bounds below -(MATE - 501) as mate bounds, so no evaluation may reach them.
+inline constexpr int EVAL_LIMIT = 16384 - 499 - 2;
+// Centipawns from side's point of view, within +-EVAL_LIMIT; counts evals.
 int evaluate(int side);
 // Positional score of side's pieces and king.
 int evaluateSide(int side);

@@ -1,5 +1,6 @@
 #include "movegen/generate.h"
 #include "movegen/attacks.h"
+#include "movegen/enpassant.h"
 #include "position/tables.h"
 
 // The moves come out in a fixed order: origins ascending, destinations ascending per origin,
@@ -27,26 +28,6 @@ inline void put(Move*& o, Move m) {
 
 inline Bitboard rooksQueens() { return pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]; }
 inline Bitboard bishopsQueens() { return pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]; }
-
-// The en-passant square when a capture there is sound: on the rank the side captures onto,
-// empty, with an enemy pawn behind it. A set-up position may name any square; an unsound
-// one must never make a pawn capture remove something that is not that pawn.
-inline Bitboard epTarget(int side) {
-    const int ep = stateFlags & 63;
-    if (!ep) return 0;
-    const Bitboard b = BIT[ep] & (side == WHITE ? RANK_6 : RANK_3) & ~pos.occupied;
-    if (!b) return 0;
-    if (!(pos.pieceBoard[PAWN] & pos.colourBoard[side ^ 1] & BIT[ep ^ 8])) return 0;
-    return b;
-}
-
-// Whether the en-passant capture from f leaves the own king unattacked by sliders. It takes
-// two pawns off one rank at once, which the pin set does not see.
-inline bool epSafe(int side, Square k, Square f, Square ep) {
-    const Bitboard occ = (pos.occupied ^ BIT[f] ^ BIT[ep ^ 8]) | BIT[ep];
-    const Bitboard enemy = pos.colourBoard[side ^ 1];
-    return !(rookAttacks(k, occ) & rooksQueens() & enemy) && !(bishopAttacks(k, occ) & bishopsQueens() & enemy);
-}
 
 // pieceOn without branches, for the captured field of capture moves: ENP on an empty square.
 inline int capturedOn(Square s) {

@@ -1,6 +1,7 @@
 #include "movegen/perft.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
+#include "movegen/movecount.h"
 #include "position/makemove.h"
 #include "position/notation.h"
 #include "system/platform.h"
@@ -13,11 +14,10 @@ namespace {
 // per node just above the leaves would cost more than the counting itself.
 constexpr int POLL_DEPTH = 3;
 
-uint64_t count(int side, int depth, int divide) {
+MoveList& generateAll(int side, MoveList& list) {
     const Square k = pos.kingSquare[side];
     const Bitboard checkers = attackersOf(k, side);
     const Bitboard pinned = pinnedPieces(k, side ^ 1);
-    MoveList list;
     list.count = 0;
     if (checkers) {
         generateEvasions(checkers, ~pinned, side, k, list);
@@ -25,12 +25,19 @@ uint64_t count(int side, int depth, int divide) {
         generateCaptures(side, k, pinned, list);
         generateQuiets(side, k, pinned, list);
     }
-    const int n = list.count;
-    if (depth == 1) return uint64_t(n);
+    return list;
+}
+
+// depth >= 2. The moves of the last ply are counted without being written out, unless
+// generateLeaves asks for the whole lists there (to time the generators themselves).
+uint64_t count(int side, int depth, int divide, int generateLeaves) {
+    MoveList list;
+    const int n = generateAll(side, list).count;
     if (depth >= POLL_DEPTH && inputPending()) return uint64_t(n);
     if (n < 1) return 0;
     --depth;
     uint64_t sum = 0;
+    MoveList list2;
     for (int i = 0; i < n; ++i) {
         const Move m = list.move[i];
         // Counting reads only the boards and the state word: the undo entry and the ply
@@ -38,7 +45,10 @@ uint64_t count(int side, int depth, int divide) {
         const int gc = gameCounter, sf = stateFlags;
         stateFlags &= 0x3c0;
         doMoveInline(m, side, 1);
-        const uint64_t c = count(side ^ 1, depth, 0);
+        uint64_t c;
+        if (depth > 1) c = count(side ^ 1, depth, 0, generateLeaves);
+        else if (generateLeaves) c = uint64_t(generateAll(side ^ 1, list2).count);
+        else c = uint64_t(countLegalMoves(side ^ 1));
         if (divide) {
             char text[8];
             formatMove(m, text);
@@ -56,7 +66,15 @@ uint64_t count(int side, int depth, int divide) {
 
 uint64_t perft(int side, int depth, int divide) {
     if (depth <= 0) return 0;
-    return count(side, depth, divide);
+    if (depth == 1) return uint64_t(countLegalMoves(side));
+    return count(side, depth, divide, 0);
+}
+
+uint64_t perftGenerated(int side, int depth) {
+    if (depth <= 0) return 0;
+    MoveList list;
+    if (depth == 1) return uint64_t(generateAll(side, list).count);
+    return count(side, depth, 0, 1);
 }
 
 void perftReport(int side, int depth) {

@@ -4,6 +4,7 @@
 #include "movegen/attacks.h"
 #include "search/tt.h"
 
+#include <algorithm>
 #include <cstring>
 
 uint64_t zobrist[4096];
@@ -36,10 +37,32 @@ int pieceFromLetter(char letter, int& colour) {
     return 0;
 }
 
+// The move number enters the ply counter, whose GAME_PLIES entries are a ring shared by the
+// game and the search line: a set-up ply near the top would make the first moves of a search
+// wrap it. A later move number is taken as MAX_SETUP_MOVE (the side to move kept), which
+// leaves room for a game of GAME_ROOM plies after the set-up with the deepest search on top.
+constexpr int MAX_SETUP_MOVE = 128;
+constexpr int GAME_ROOM = 512;
+static_assert(2 * MAX_SETUP_MOVE + GAME_ROOM + MAX_PLY <= GAME_PLIES, "no room for a game after a set-up");
+
+// Material that no game can reach: more than 16 men or 8 pawns, or more promoted pieces
+// than the missing pawns account for (beyond one queen, two rooks, two bishops and two
+// knights). Such piles of pieces explode the capture search and pass the evaluation's bounds.
+static bool reachableMaterial(const Position& p) {
+    for (int c = 0; c < 2; ++c) {
+        const Bitboard own = p.colourBoard[c];
+        const int pawns = std::popcount(p.pieceBoard[PAWN] & own);
+        auto beyond = [&](int kind, int usual) { return std::max(0, std::popcount(p.pieceBoard[kind] & own) - usual); };
+        const int promoted = beyond(QUEEN, 1) + beyond(ROOK, 2) + beyond(BISHOP, 2) + beyond(KNIGHT, 2);
+        if (std::popcount(own) > 16 || pawns > 8 || promoted > 8 - pawns) return false;
+    }
+    return true;
+}
+
 // Input outside the FEN rules is handled so that nothing can index outside the board:
 // placements past the h-file or below the first rank are dropped, a letter that names no
 // piece (or ".") leaves its square empty, over-long fields are cut, the halfmove clock is
-// clamped to 0..127 and the fullmove number to 1..512.
+// clamped to 0..127 and the fullmove number to 1..MAX_SETUP_MOVE.
 bool setupPosition(const char* text, int clearHash) {
     char board[136], side[2], castle[5], ep[3], half[16], full[16];
     const char* p = text ? text : "";
@@ -86,6 +109,7 @@ bool setupPosition(const char* text, int clearHash) {
 
     for (int c = 0; c < 2; ++c)
         if (std::popcount(np.pieceBoard[KING] & np.colourBoard[c]) != 1) return false;
+    if (!reachableMaterial(np)) return false;
 
     int stm = side[0] == 'b' ? BLACK : WHITE;
     int flags = 0;
@@ -105,7 +129,7 @@ bool setupPosition(const char* text, int clearHash) {
     int fullmove = 1;
     parseInt(full, fullmove);
     if (fullmove < 1) fullmove = 1;
-    if (fullmove > 512) fullmove = 512;
+    if (fullmove > MAX_SETUP_MOVE) fullmove = MAX_SETUP_MOVE;
     int ply = 2 * (fullmove - 1) + stm;
 
     // The side not to move must not be in check: its king could be taken.

@@ -9,7 +9,8 @@ void initZobrist();
 
 // Replaces the board state by the position the FEN text describes and records its
 // fullKey in keyHistory at its ply. Returns false, changing nothing, when the position
-// cannot be played (a side without exactly one king, or the side not to move in check).
+// cannot be played (a side without exactly one king, material no game can reach, or the
+// side not to move in check).
 bool setupPosition(const char* text, int clearHash);
 
 // hashKey with the key of the side to move and the whole stateFlags word.

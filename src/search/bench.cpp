@@ -1,5 +1,7 @@
 #include "search/bench.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "eval/eval.h"
@@ -12,6 +14,7 @@
 #include "search/search.h"
 #include "search/think.h"
 #include "search/threads.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -66,8 +69,12 @@ int runBench(int depth, int threads) {
     pondering = 0;
     randomLevel = 0;
 
+    // Only the searches are timed: the table is cleared between positions outside the clock,
+    // and once before the first, so that no search pays for the first touch of its pages.
+    markHashUsed();
+    clearHashTable();
     uint64_t total = 0;
-    uint64_t searchMs = 0; // setting up a position clears the table: not counted
+    std::chrono::steady_clock::duration searchTime{};
     int index = 0;
     for (const char* fen : BENCH_POSITIONS) {
         index++;
@@ -80,21 +87,22 @@ int runBench(int depth, int threads) {
         stopSearch = 0;
         nodes = qnodes = evals = 0;
         timeBudget = ~uint64_t(0) >> 1;
+        const auto searchStart = std::chrono::steady_clock::now();
         startTime = getTime();
         const uint64_t rootCheckers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
         int score = 0;
         startHelpers();
         for (int d = 1; d <= depth; d++) score = searchIteration(rootCheckers, d, score);
         stopHelpers();
-        searchMs += getTime() - startTime;
+        searchTime += std::chrono::steady_clock::now() - searchStart;
         const uint64_t n = totalNodes();
         total += n;
         char move[8] = "none";
         if (pv[0][0] != 0) formatMove(pv[0][0], move);
         printf("%2d %6d %-6s %11llu  %s\n", index, shownScore(score), move, (unsigned long long)n, fen);
     }
-    const uint64_t ms = searchMs ? searchMs : 1;
-    printf("%llu nodes %llu nps\n", (unsigned long long)total, (unsigned long long)(total * 1000 / ms));
+    const auto us = std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::microseconds>(searchTime).count());
+    printf("%llu nodes %llu nps\n", (unsigned long long)total, (unsigned long long)(total * 1000000.0 / double(us)));
     fflush(stdout);
 
     searchPollsInput = oldPoll;

@@ -7,8 +7,12 @@
 #include "movegen/see.h"
 #include "position/makemove.h"
 #include "search/ordering.h"
+#include "search/score.h"
 #include "search/search.h"
 #include "search/threads.h"
+
+// Evaluations become scores here: none may read as a mate or a mate bound.
+static_assert(EVAL_LIMIT < MATE_SHOWN_BOUND && -EVAL_LIMIT >= MATE_GATE);
 
 thread_local constinit uint64_t qnodes{};
 

@@ -211,6 +211,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 hashMove = 0;
                 continue;
             }
+            __builtin_prefetch(&hashSlot(fullKey(other))); // the child's first probe
             if (quiet) quiets.move[quiets.count++] = m;
             {
                 const Bitboard childCheckers = attackersOf(pos.kingSquare[other], other);

@@ -4,48 +4,149 @@
 
 #ifdef _WIN32
 
-#include <conio.h>
-#include <cstdio>
 #include <windows.h>
 
-uint8_t inputInitDone;
-HANDLE stdinHandle;
-uint8_t stdinIsPipe;
-static bool inputEof;
+// A thread blocks in ReadFile on standard input and appends what it reads to this buffer.
+// No test of the handle itself answers for every kind of input (a console, a pipe from a
+// Windows parent, a pipe or file inherited from another system), but what the thread has
+// read is known exactly. The buffer is consumed as on POSIX; everything here is guarded
+// by inLock, and inChanged is signalled whenever bytes, room or the end arrive. The lock
+// and the condition are plain structures with nothing to destroy, so the program may end
+// while the thread still waits.
+static char inBuf[4096];
+static int inStart, inEnd;
+static bool readerDone;  // the reader met the end of input or an error
+static bool inputEof;    // a readLine met that end
+static SRWLOCK inLock = SRWLOCK_INIT;
+static CONDITION_VARIABLE inChanged = CONDITION_VARIABLE_INIT;
+static bool readerStarted;  // main thread only
 
-int inputPending() {
-    if (inputEof) return 0;
-    if (!inputInitDone) {
-        inputInitDone = 1;
-        stdinHandle = GetStdHandle(STD_INPUT_HANDLE);
-        DWORD mode;
-        stdinIsPipe = !GetConsoleMode(stdinHandle, &mode);
+namespace {
+struct Locked {
+    Locked() { AcquireSRWLockExclusive(&inLock); }
+    ~Locked() { ReleaseSRWLockExclusive(&inLock); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+}  // namespace
+
+static void waitForChange() { SleepConditionVariableSRW(&inChanged, &inLock, INFINITE, 0); }
+
+static int buffered() { return inEnd - inStart; }
+
+// One byte into the buffer, waiting while it is full; inLock is held.
+static void append(char c) {
+    if (inEnd == int(sizeof inBuf)) {
+        while (inStart == 0) waitForChange();
+        std::memmove(inBuf, inBuf + inStart, size_t(buffered()));
+        inEnd -= inStart;
+        inStart = 0;
     }
-    if (stdinIsPipe) {
-        DWORD avail = 0;
-        if (!PeekNamedPipe(stdinHandle, nullptr, 0, nullptr, &avail, nullptr)) return 1;
-        return int(avail > 0x7fffffff ? 0x7fffffff : avail);
-    }
-    return _kbhit();
+    inBuf[inEnd++] = c;
 }
 
+// A console, and many Windows writers, end lines with CR LF: as the C run-time's text
+// mode does, CR LF becomes LF; a lone CR stays.
+static DWORD WINAPI readInput(void* handle) {
+    static char chunk[4096];
+    const HANDLE in = handle;
+    DWORD mode;
+    // Typed at the start of a console line, Ctrl-Z ends the input, as in that text mode.
+    const bool console = GetConsoleMode(in, &mode);
+    bool heldCr = false;  // a CR ended the last chunk; the next byte decides
+    for (;;) {
+        DWORD got = 0;
+        const bool ok = ReadFile(in, chunk, sizeof chunk, &got, nullptr);
+        Locked lock;
+        if (!ok || got == 0 || (console && chunk[0] == 0x1a)) {
+            if (heldCr) append('\r');
+            readerDone = true;
+            WakeAllConditionVariable(&inChanged);
+            return 0;
+        }
+        for (DWORD i = 0; i < got; ++i) {
+            const char c = chunk[i];
+            if (heldCr && c != '\n') append('\r');
+            heldCr = c == '\r';
+            if (!heldCr) append(c);
+        }
+        WakeAllConditionVariable(&inChanged);
+    }
+}
+
+void startInput() {
+    if (readerStarted) return;
+    readerStarted = true;
+    // Never joined: the program ends while the thread still waits in ReadFile. Without
+    // the thread no input can arrive, which is the end of input.
+    HANDLE t = CreateThread(nullptr, 0, readInput, GetStdHandle(STD_INPUT_HANDLE), 0, nullptr);
+    if (t) CloseHandle(t);
+    else readerDone = true;
+}
+
+// Waits until the reader adds bytes; false once it has met the end with nothing more.
+// inLock is held.
+static bool fillBuffer() {
+    const int had = buffered();
+    while (buffered() == had && !readerDone) waitForChange();
+    if (buffered() > had) return true;
+    inputEof = true;
+    return false;
+}
+
+int inputPending() {
+    startInput();
+    Locked lock;
+    if (buffered() > 0) return 1;
+    if (inputEof) return 0;
+    // The end counts as pending until a read has met it, as a closed pipe does on POSIX.
+    return readerDone ? 1 : 0;
+}
+
+// Structured as the POSIX reader below, with the same limits.
 bool readLine(char* buf, int size) {
     if (size <= 0) return false;
     buf[0] = 0;
-    if (size < 3 || inputEof) return false;
-    // stdin is unbuffered, so nothing is read ahead of this line and the pipe test stays true.
-    if (!std::fgets(buf, size - 1, stdin)) {
-        buf[0] = 0;
-        inputEof = true;
-        return false;
+    if (size < 3) return false;
+    startInput();
+    Locked lock;
+    int limit = size - 2;
+    for (;;) {
+        int n = buffered() < limit ? buffered() : limit;
+        const char* nl = static_cast<const char*>(std::memchr(inBuf + inStart, '\n', size_t(n)));
+        if (nl) n = int(nl - (inBuf + inStart)) + 1;
+        if (nl || n == limit || (inputEof && n > 0)) {
+            std::memcpy(buf, inBuf + inStart, size_t(n));
+            buf[n] = 0;
+            inStart += n;
+            WakeAllConditionVariable(&inChanged);  // room for a reader waiting on a full buffer
+            return true;
+        }
+        if (inputEof || !fillBuffer()) {
+            if (buffered() == 0) return false;
+        }
     }
-    return true;
 }
 
-bool inputEnded() { return inputEof; }
+bool inputEnded() {
+    Locked lock;
+    return inputEof && buffered() == 0;
+}
 
-uint64_t getTime() { return GetTickCount64(); }
+// The performance counter: a tick counter would move in steps of 10 to 16 ms.
+uint64_t getTime() {
+    static const uint64_t freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return uint64_t(f.QuadPart);
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    const uint64_t t = uint64_t(c.QuadPart);
+    return t / freq * 1000 + t % freq * 1000 / freq;
+}
 
+// Large pages need a privilege that a user seldom holds; the table does without them.
 void adviseHugePages(void*, size_t) {}
 
 #else
@@ -84,6 +185,8 @@ static bool fillBuffer() {
     inEnd += int(n);
     return true;
 }
+
+void startInput() {}
 
 int inputPending() {
     if (buffered() > 0) return 1;

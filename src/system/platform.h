@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Makes standard input ready for the calls below; call it at start-up, before any search
+// (on Windows it starts the thread that reads standard input; later calls do nothing).
+void startInput();
 // Not 0 when input is waiting on standard input; never blocks, never consumes input.
 // Once a read has met the end of input it reports nothing more.
 int inputPending();

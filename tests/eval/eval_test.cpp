@@ -8,6 +8,7 @@
 #include "eval/board_setup.h"
 #include "eval/eval.h"
 #include "game/settings.h"
+#include "position/board_support.h"
 
 namespace {
 
@@ -89,6 +90,17 @@ TEST_F(Evaluation, MaterialCountsOnlyWhenTheSideAheadCanWin) {
         SCOPED_TRACE(c.fen);
         ASSERT_TRUE(setUp(c.fen));
         EXPECT_EQ(evaluate(WHITE) - (evaluateSide(WHITE) - evaluateSide(BLACK)), c.credited);
+    }
+}
+
+// Piles of queens that no game reaches (set up here past the FEN rules) must not read as mates.
+TEST_F(Evaluation, StaysInsideTheNonMateRange) {
+    for (int c : {WHITE, BLACK}) {
+        SCOPED_TRACE(c);
+        ASSERT_TRUE(setUp("k7/8/8/8/8/8/8/7K w - - 0 1"));
+        addPieces(c, QUEEN, 0x0000FFFFFFFF0000ULL); // ranks 3 to 6
+        EXPECT_EQ(evaluate(c), EVAL_LIMIT);
+        EXPECT_EQ(evaluate(c ^ 1), -EVAL_LIMIT);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "movegen/attacks.h"
+#include "movegen/movecount.h"
 #include "position/board_support.h"
 
 namespace {
@@ -137,12 +138,16 @@ TEST(Generate, MoveFields) {
     EXPECT_TRUE(sawCastle);
 }
 
-// A set-up position with more moves (263) than a list holds: the list fills up and stops there.
+// A position with more moves (263) than a list holds, past what the FEN rules accept: the
+// list fills up and stops there, and the leaf count stops with it.
 TEST(Generate, OverfullListStaysInside) {
     initEngineTables();
-    ASSERT_TRUE(setupPosition("qqqqqqqk/q6q/q6q/q6q/q6q/qq5q/PPq4q/KPqqqqqq b - - 0 1", 0));
+    ASSERT_TRUE(setupPosition("7k/8/8/8/8/8/PP6/KP6 b - - 0 1", 0));
+    // The queens of qqqqqqqk/q6q/q6q/q6q/q6q/qq5q/PPq4q/KPqqqqqq.
+    addPieces(BLACK, QUEEN, 0x7F818181818384FCULL);
     MoveList list;
     generateLegal(BLACK, list);
     EXPECT_EQ(list.count, MAX_MOVES - 1);
     for (int i = 0; i < list.count; ++i) EXPECT_EQ(movePiece(list.move[i]), QUEEN) << i;
+    EXPECT_EQ(countLegalMoves(BLACK), MAX_MOVES - 1);
 }

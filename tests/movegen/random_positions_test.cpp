@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "movegen/attacks.h"
+#include "movegen/movecount.h"
 #include "position/board_support.h"
 #include "position/makemove.h"
 
@@ -88,6 +89,8 @@ void walk(int side, int depth, const std::string& fen) {
     MoveList list;
     generateLegal(side, list);
     ASSERT_LE(list.count, MAX_MOVES);
+    // Perft's last ply counts what the generators would write.
+    ASSERT_EQ(countLegalMoves(side), list.count) << fen << " " << (side == WHITE ? "w" : "b");
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.move[i];
         ASSERT_TRUE(fits(m, side)) << fen << " " << moveText(m);
@@ -106,7 +109,8 @@ void walk(int side, int depth, const std::string& fen) {
 
 } // namespace
 
-// Every generated move of odd set-up positions is legal and keeps the board whole.
+// Every generated move of odd set-up positions is legal and keeps the board whole, and the
+// leaf counter agrees with the generators there and one ply on.
 TEST(RandomPositions, GeneratedMovesAreLegalAndReversible) {
     initEngineTables();
     int played = 0;

@@ -12,6 +12,21 @@ inline Bitboard squares(std::initializer_list<const char*> names) {
     return b;
 }
 
+// Puts pieces of one kind and colour on empty squares of the current position, keys and
+// material counters included: set-ups that the FEN rules refuse.
+inline void addPieces(int side, int kind, Bitboard where) {
+    for (Bitboard b = where; b;) {
+        const int s = popLowest(b);
+        pos.hashKey ^= zobrist[side << 9 | kind << 6 | s];
+    }
+    const int n = std::popcount(where);
+    pos.pieceBoard[kind] |= where;
+    pos.colourBoard[side] |= where;
+    pos.occupied |= where;
+    pos.pieceWeight[side] += n * PIECE_WEIGHT[kind];
+    pos.materialScore += (side == WHITE ? 1 : -1) * n * PIECE_VALUE[kind];
+}
+
 inline std::string moveText(Move m) {
     std::string s;
     s += char('a' + (moveFrom(m) & 7));

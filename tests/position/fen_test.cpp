@@ -61,8 +61,11 @@ TEST(Fen, Fields) {
         {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", WHITE, 0, 0},       // no square
         {"4k3/8/8/8/8/8/8/4K3", WHITE, 0, 0},                  // defaults
         {"4k3/8/8/8/8/8/8/4K3 x", WHITE, 0, 0},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 500 9999", WHITE, 0, 1022 + 127 * 1024}, // clamped
-        {"4k3/8/8/8/8/8/8/4K3 b - - -5 99999999999999", BLACK, 0, 1023},
+        // Clamped: the move number to 128, so that a game and a search fit above the set-up.
+        {"4k3/8/8/8/8/8/8/4K3 w - - 500 9999", WHITE, 0, 254 + 127 * 1024},
+        {"4k3/8/8/8/8/8/8/4K3 b - - -5 99999999999999", BLACK, 0, 255},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 128", BLACK, 0, 255},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 512", WHITE, 0, 254},
         {"4k3/8/8/8/8/8/8/4K3 bKQ", BLACK, 320, 1},           // the side is one character
     };
     for (const auto& c : cases) {
@@ -129,6 +132,14 @@ TEST(Fen, UnplayablePositionsAreRefusedAndChangeNothing) {
         "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",      // Black, not to move, is in check
         "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",      // White, not to move, is in check by a pawn
         "8/8/8/8/8/3k4/3K4/8 w - - 0 1",        // kings side by side
+        // Material no game reaches.
+        "6pk/6pp/8/QQQQQ3/QQQQQ3/QQQQQ3/8/KQQ5 b - - 0 1",        // seventeen queens
+        "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",                  // nine pawns
+        "4k3/8/8/8/8/8/PPPPPPPP/QQ2K3 w - - 0 1",                 // a second queen and eight pawns
+        "4k3/8/8/8/8/8/PPPPPPPP/NNN1K3 w - - 0 1",                // a third knight and eight pawns
+        "4k3/8/8/8/8/K7/2PPPPPP/NNNBBBQQ w - - 0 1",              // three promotions for two pawns
+        "QQQQQQQQ/QQ6/8/8/8/8/8/k6K b - - 0 1",                   // ten queens
+        "rrrrrrrr/rrrrrrrr/k7/8/8/8/8/7K w - - 0 1",              // seventeen men
     };
     ASSERT_TRUE(setupPosition("r3k2r/8/8/8/4P3/8/8/R3K2R b KQkq e3 5 20", 0));
     for (auto& k : keyHistory) k = 777;
@@ -147,4 +158,17 @@ TEST(Fen, UnplayablePositionsAreRefusedAndChangeNothing) {
     }
     // The side to move may be in check.
     EXPECT_TRUE(setupPosition("4k3/8/8/8/8/8/8/4K2r w - - 0 1", 0));
+}
+
+// Every material a game can reach is still accepted, up to the last promotion.
+TEST(Fen, ReachableMaterialIsAccepted) {
+    initEngineTables();
+    for (const char* fen : {
+             "4qqqk/5qqq/5qqq/8/8/QQQ5/QQQ5/KQQQ4 w - - 0 1",          // nine queens a side
+             "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1",   // sixteen men, eight promoted
+             "4k3/8/8/8/8/8/1PPPPPPP/QQ2K3 w - - 0 1",                 // one promotion for one pawn
+             "nnnnk3/pppppp2/8/8/8/8/8/4K3 b - - 0 1",                 // two promotions for two pawns
+             "4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",
+         })
+        EXPECT_TRUE(setupPosition(fen, 0)) << fen;
 }

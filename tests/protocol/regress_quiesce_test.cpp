@@ -5,12 +5,12 @@
 #include "protocol/engine_process.h"
 #include "support/scratch_dir.h"
 
-// Crowded made-up positions (many queens) give capture trees of hundreds of millions of
-// nodes below a single search node. The engine must still hear its input there (before,
+// Crowded positions (nine queens a side and every other piece) give capture trees of
+// hundreds of millions of nodes below a single search node. The engine must still hear its input there (before,
 // it answered nothing, not even "quit", until the tree was done), and on its clock it must
 // still move when not even the first iteration finished.
 TEST(RegressQuiesce, EngineStaysResponsiveInHugeCaptureTrees) {
-    const char* const FEN = "setboard 1qqqkqq1/qqqqqqqq/8/8/8/8/QQQQQQQQ/1QQQKQQ1 w - - 0 1";
+    const char* const FEN = "setboard qqqqkqqq/qqnnbbrr/8/8/8/8/QQNNBBRR/QQQQKQQQ w - - 0 1";
     const char* const STARTS[] = {"go", "analyze"}; // a timed game search, an endless analysis
     for (const char* start : STARTS) {
         ScratchDir dir;

@@ -190,13 +190,43 @@ TEST(Shell, PingThenQuitEnds) {
 }
 
 TEST(Shell, CommandLine) {
-    {
-        SCOPED_TRACE("-sd with a refused position");
-        EngineProcess e({"-sd", "3", "8/8/8/8/8/8/8/8 w - - 0 1"});
-        EXPECT_EQ(e.readAllStdout(READ_MS), Lines{"tellusererror Illegal position"});
+    const Lines usage = {
+        "Usage: zandorth                  the xboard protocol on stdin/stdout",
+        "       zandorth -sd DEPTH \"FEN\"  search the position to DEPTH, print the move",
+        "       zandorth -sd DEPTH        the same, searching to DEPTH untimed",
+        "       zandorth bench [DEPTH]    the fixed-depth search benchmark",
+        "       zandorth --version        print the name and version",
+        "       zandorth --help, -h       print this text",
+        "Other arguments are ignored.",
+    };
+    struct ExitCase {
+        const char* name;
+        std::vector<std::string> args;
+        Lines expected;
+        int status;
+    };
+    const ExitCase exits[] = {
+        {"-sd with a refused position", {"-sd", "3", "8/8/8/8/8/8/8/8 w - - 0 1"}, {"tellusererror Illegal position"}, 1},
+        {"--version", {"--version"}, {"Zandorth 5.10.5"}, 0},
+        {"--version with more arguments", {"--version", "-sd", "3"}, {"Zandorth 5.10.5"}, 0},
+        {"--help", {"--help"}, usage, 0},
+        {"-h", {"-h"}, usage, 0},
+    };
+    for (const ExitCase& c : exits) {
+        SCOPED_TRACE(c.name);
+        EngineProcess e(c.args);
+        EXPECT_EQ(e.readAllStdout(READ_MS), c.expected);
         int status = -1;
         ASSERT_TRUE(e.waitExit(status, READ_MS));
-        EXPECT_EQ(status, 1);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(e.stderrText(), "");
+    }
+    // Interfaces pass arguments of their own; only the exact words above are options.
+    for (const char* arg : {"xboard", "--helpme", "-hx", "-version"}) {
+        SCOPED_TRACE(arg);
+        EngineProcess e({arg});
+        EXPECT_EQ(transcript(e, {"protover 2"}), Lines{FEATURES});
+        expectQuitsCleanly(e);
     }
     {
         SCOPED_TRACE("bench with a depth runs the benchmark and ends");

@@ -186,3 +186,37 @@ TEST(Search, StoppedSearchRestoresBoardAndStoresNothingForOpenNodes) {
     HashEntry rootAfter = hashSlot(fullKey(WHITE));
     EXPECT_EQ(std::memcmp(&rootBefore, &rootAfter, sizeof rootBefore), 0);
 }
+
+// A set-up at the last move number the FEN rules allow searches and plays as the same set-up
+// at move 1: the search line and the game after it stay clear of the ply counter's top, so
+// the search is the same and the repetition is announced at the same half-move.
+TEST(Search, LateMoveNumberSearchesAndPlaysAsMoveOne) {
+    struct Outcome {
+        int score = 0;
+        Move best = 0;
+        uint64_t nodes = 0;
+        int repetitionAt = -1;
+    };
+    const char* game[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "e1g1", "g8f6", "d2d3", "d7d6",
+                          "f3g5", "f6g4", "g5f3", "g4f6", "f3g5", "f6g4", "g5f3", "g4f6", "f3g5"};
+    auto run = [&](const char* fen) {
+        Outcome o;
+        prepare(fen);
+        for (int d = 1; d <= 6; d++) o.score = searchIteration(0, d, o.score);
+        o.best = pv[0][0];
+        o.nodes = nodes + qnodes;
+        for (int i = 0; i < int(std::size(game)) && o.repetitionAt < 0; i++) {
+            testing::internal::CaptureStdout();
+            if (playMove(parsed(game[i])) == GAME_REPETITION) o.repetitionAt = i;
+            testing::internal::GetCapturedStdout();
+        }
+        return o;
+    };
+    const Outcome first = run("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const Outcome late = run("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 512");
+    EXPECT_EQ(first.repetitionAt, 17);
+    EXPECT_EQ(late.repetitionAt, first.repetitionAt);
+    EXPECT_EQ(late.score, first.score);
+    EXPECT_EQ(late.best, first.best);
+    EXPECT_EQ(late.nodes, first.nodes);
+}
