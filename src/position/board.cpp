@@ -1,9 +1,9 @@
 #include "position/board.h"
 
-thread_local constinit Position pos{};
-thread_local constinit int sideToMove{};
-thread_local constinit int stateFlags{};
-thread_local constinit int gameCounter{};
-thread_local constinit uint64_t undoStack[GAME_PLIES]{};
-thread_local constinit uint64_t keyHistory[GAME_PLIES]{};
-thread_local constinit int setupPly{};
+THREAD_STATE constinit Position pos{};
+THREAD_STATE constinit int sideToMove{};
+THREAD_STATE constinit int stateFlags{};
+THREAD_STATE constinit int gameCounter{};
+THREAD_STATE constinit uint64_t undoStack[GAME_PLIES]{};
+THREAD_STATE constinit uint64_t keyHistory[GAME_PLIES]{};
+THREAD_STATE constinit int setupPly{};

@@ -3,8 +3,8 @@
 #include "movegen/generate.h"
 
 // Per search thread.
-extern thread_local constinit Move killer[MAX_PLY];
-extern thread_local constinit int history[65536]; // by the low 16 bits of a move, within -512..512
+extern THREAD_STATE constinit Move killer[MAX_PLY];
+extern THREAD_STATE constinit int history[65536]; // by the low 16 bits of a move, within -512..512
 
 // Selects the best move of list positions i.. by the capture rule, swaps it to position i.
 Move pickCapture(MoveList& list, int i);

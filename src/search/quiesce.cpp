@@ -14,7 +14,7 @@
 // Evaluations become scores here: none may read as a mate or a mate bound.
 static_assert(EVAL_LIMIT < MATE_SHOWN_BOUND && -EVAL_LIMIT >= MATE_GATE);
 
-thread_local constinit uint64_t qnodes{};
+THREAD_STATE constinit uint64_t qnodes{};
 
 int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
     if (ply >= MAX_PLY - 1) return evaluate(side); // even in check

@@ -17,10 +17,10 @@
 #include "search/threads.h"
 #include "search/tt.h"
 
-thread_local constinit Move pv[MAX_PLY][MAX_PLY]{};
-thread_local constinit int evalAtPly[GAME_PLIES]{};
-thread_local constinit uint64_t nodes{};
-thread_local constinit int stopSearch{};
+THREAD_STATE constinit Move pv[MAX_PLY][MAX_PLY]{};
+THREAD_STATE constinit int evalAtPly[GAME_PLIES]{};
+THREAD_STATE constinit uint64_t nodes{};
+THREAD_STATE constinit int stopSearch{};
 uint64_t startTime;
 uint64_t timeBudget;
 bool searchPollsInput = true;

@@ -10,10 +10,10 @@ inline constexpr int SEARCH_STOP_CODES = -2;
 
 // Each search thread has its own line, estimates, counter and stop; the main thread's are
 // the ones the protocols see.
-extern thread_local constinit Move pv[MAX_PLY][MAX_PLY]; // row p: best line from ply p, columns p.., ended by 0
-extern thread_local constinit int evalAtPly[GAME_PLIES]; // static estimate of the last node searched at each game ply
-extern thread_local constinit uint64_t nodes;
-extern thread_local constinit int stopSearch; // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
+extern THREAD_STATE constinit Move pv[MAX_PLY][MAX_PLY]; // row p: best line from ply p, columns p.., ended by 0
+extern THREAD_STATE constinit int evalAtPly[GAME_PLIES]; // static estimate of the last node searched at each game ply
+extern THREAD_STATE constinit uint64_t nodes;
+extern THREAD_STATE constinit int stopSearch; // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
 // The main thread's alone:
 extern uint64_t startTime;        // ms
 extern uint64_t timeBudget;       // ms, hard limit

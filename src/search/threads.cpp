@@ -15,7 +15,7 @@
 #include "search/think.h"
 
 int searchThreads = 1;
-thread_local constinit bool helperThread = false;
+THREAD_STATE constinit bool helperThread = false;
 
 namespace {
 
@@ -40,7 +40,7 @@ struct alignas(64) HelperCounts {
     std::atomic<uint64_t> qnodes{0};
 };
 HelperCounts counts[MAX_SEARCH_THREADS - 1];
-thread_local constinit HelperCounts* ownCounts = nullptr;
+THREAD_STATE constinit HelperCounts* ownCounts = nullptr;
 
 std::atomic<bool> helpersStop{false};
 
@@ -168,7 +168,7 @@ struct PoolEnd {
 } // namespace
 
 void setSearchThreads(int n) {
-    if (n < 1) n = 1;
+    if (n < 1 || !PARALLEL_SEARCH) n = 1;
     if (n > MAX_SEARCH_THREADS) n = MAX_SEARCH_THREADS;
     if (searching) {
         deferredThreads = n;

@@ -5,6 +5,8 @@
 // between searches.
 #include <cstdint>
 
+#include "system/threadlocal.h"
+
 inline constexpr int MAX_SEARCH_THREADS = 256;
 
 extern int searchThreads; // 1 by default: the single-thread search
@@ -26,7 +28,7 @@ uint64_t totalNodes();
 uint64_t totalQNodes();
 
 // True in a helper thread.
-extern thread_local constinit bool helperThread;
+extern THREAD_STATE constinit bool helperThread;
 // A helper's share of the search's poll: counts up to date, stop when asked.
 void helperPoll();
 // Runs job(index, count) on every search thread at once, the calling (main) thread as
