@@ -14,9 +14,11 @@ namespace {
 
 const char USAGE[] =
     "Usage: zandorth                  the xboard protocol on stdin/stdout\n"
-    "       zandorth -sd DEPTH \"FEN\"  search the position to DEPTH, print the move\n"
+    "       zandorth -sd DEPTH \"FEN\" [THREADS]\n"
+    "                                search the position to DEPTH, print the move\n"
     "       zandorth -sd DEPTH        the same, searching to DEPTH untimed\n"
-    "       zandorth bench [DEPTH]    the fixed-depth search benchmark\n"
+    "       zandorth bench [DEPTH [THREADS]]\n"
+    "                                the fixed-depth search benchmark\n"
     "       zandorth --version        print the name and version\n"
     "       zandorth --help, -h       print this text\n"
     "Other arguments are ignored.\n";

@@ -192,9 +192,11 @@ TEST(Shell, PingThenQuitEnds) {
 TEST(Shell, CommandLine) {
     const Lines usage = {
         "Usage: zandorth                  the xboard protocol on stdin/stdout",
-        "       zandorth -sd DEPTH \"FEN\"  search the position to DEPTH, print the move",
+        "       zandorth -sd DEPTH \"FEN\" [THREADS]",
+        "                                search the position to DEPTH, print the move",
         "       zandorth -sd DEPTH        the same, searching to DEPTH untimed",
-        "       zandorth bench [DEPTH]    the fixed-depth search benchmark",
+        "       zandorth bench [DEPTH [THREADS]]",
+        "                                the fixed-depth search benchmark",
         "       zandorth --version        print the name and version",
         "       zandorth --help, -h       print this text",
         "Other arguments are ignored.",
