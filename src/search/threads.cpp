@@ -19,8 +19,8 @@ THREAD_STATE constinit bool helperThread = false;
 
 namespace {
 
-// A helper deepens until it is stopped; it cannot run out of depths before the main
-// thread does in any position worth searching.
+// A helper deepens until it is stopped, or up to this depth (a position with next to
+// nothing to search) and then waits for the stop.
 constexpr int HELPER_LAST_DEPTH = 100;
 
 // What a helper copies from the main thread when a search starts.
