@@ -1,6 +1,7 @@
 # Thin wrapper over CMake. BUILD may be overridden, e.g. `make test BUILD=/tmp/b`.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
@@ -17,7 +18,7 @@ PLUGINDIR = $(PREFIX)/share/games/plugins/xboard
 # `cmake --install BUILD --prefix ...` moves it along with the prefix.
 under_prefix = $(patsubst $(PREFIX)/%,%,$(1))
 
-.PHONY: build run test bench test-sanitize fuzz windows clean install uninstall
+.PHONY: build run test bench test-sanitize test-tsan fuzz windows clean install uninstall
 
 # The program alone: the tests and benchmarks are built by `make test` and `make bench`
 # (their options stay as the last of those left them, so switching rebuilds nothing).
@@ -45,6 +46,12 @@ test-sanitize:
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
+# The tests of the parallel search under ThreadSanitizer; a race report fails them.
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDORTH_TSAN=ON -DZANDORTH_TESTS=ON >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '^Threads'
+
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/fuzz/run
 
@@ -69,4 +76,4 @@ windows:
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zandorth
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WINDOWS_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WINDOWS_BUILD) build-fuzz

@@ -10,14 +10,18 @@
 #include "search/bench.h"
 #include "search/think.h"
 #include "uci/loop.h"
+#include "search/threads.h"
 
 namespace {
 
 const char USAGE[] =
-    "Usage: zandorth                  the xboard protocol on stdin/stdout\n"
-    "       zandorth -sd DEPTH \"FEN\"  search the position to DEPTH, print the move\n"
+    "Usage: zandorth                  the xboard protocol on stdin/stdout, or UCI when the\n"
+    "                                first line is \"uci\"\n"
+    "       zandorth -sd DEPTH \"FEN\" [THREADS]\n"
+    "                                search the position to DEPTH, print the move\n"
     "       zandorth -sd DEPTH        the same, searching to DEPTH untimed\n"
-    "       zandorth bench [DEPTH]    the fixed-depth search benchmark\n"
+    "       zandorth bench [DEPTH [THREADS]]\n"
+    "                                the fixed-depth search benchmark\n"
     "       zandorth --version        print the name and version\n"
     "       zandorth --help, -h       print this text\n"
     "Other arguments are ignored.\n";
@@ -38,15 +42,19 @@ int main(int argc, char** argv) {
         timeLeft = 99999999;
         if (argc > 2) parseInt(argv[2], maxDepth);
         if (argc > 3) {
-            // Only the third argument is the position.
+            // Only the third argument is the position; a fourth is the number of threads.
             if (!setupFromCommand(argv[3])) return 1;
+            int threads;
+            if (argc > 4 && parseInt(argv[4], threads)) setSearchThreads(threads);
             think(timeLeft);
             return 0;
         }
     } else if (argc > 1 && std::strcmp(argv[1], "bench") == 0) {
         int depth = 0;  // 0: the bench's own depth
+        int threads = 1;
         if (argc > 2) parseInt(argv[2], depth);
-        return runBench(depth);
+        if (argc > 3) parseInt(argv[3], threads);
+        return runBench(depth, threads);
     }
     // The first line chooses the protocol: "uci" for UCI; any other line is the CECP loop's
     // first line, read exactly as that loop reads its lines.

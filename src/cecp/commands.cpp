@@ -15,11 +15,14 @@
 #include "search/draw.h"
 #include "search/search.h"
 #include "search/think.h"
+#include "search/threads.h"
+#include "search/tt.h"
 
 // draw=0: the engine never accepts a draw, and an offer during its search would only cut
 // the thinking short.
 extern const char FEATURE_LINE[] =
-    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 done=1";
+    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0"
+    " sigterm=0 smp=1 memory=1 done=1";
 
 namespace {
 
@@ -85,7 +88,7 @@ void printStatus() {
     char text[8] = "";
     if (rootMove != 0 && rootMovesTotal > 0) formatMove(rootMove, text);
     std::printf("stat01: %llu %llu %d %d %d%s%s\n", (unsigned long long)((shownElapsedMs() + 4) / 10),
-                (unsigned long long)(nodes + qnodes), iterationDepth, left, rootMovesTotal, text[0] ? " " : "", text);
+                (unsigned long long)totalNodes(), iterationDepth, left, rootMovesTotal, text[0] ? " " : "", text);
 }
 
 // Rows from "time" on; the line after a "ping" starts here.
@@ -152,6 +155,23 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "rating", 6) || begins(line, "name", 4)) {
         kibitzOn = 1;
+        return CMD_DONE;
+    }
+    if (begins(line, "cores", 5)) {
+        // A ponder search or analysis starts again with the new count; a search for the
+        // engine's move finishes with the old one.
+        if (!outsideSearch && pondering) return CMD_DEFER;
+        int n;
+        if (parseInt(argumentAt(line, 6), n)) setSearchThreads(n);
+        return CMD_DONE;
+    }
+    if (begins(line, "memory", 6)) {
+        // The table is never replaced under a running search.
+        if (!outsideSearch) return CMD_DEFER;
+        int mb;
+        if (parseInt(argumentAt(line, 7), mb) && !resizeHashTable(mb))
+            std::printf("tellusererror Not enough memory for a table of %d MB; the table stays at %d MB\n", mb,
+                        hashTableMb());
         return CMD_DONE;
     }
     if (begins(line, "perft", 5)) {

@@ -6,8 +6,8 @@
 #include "eval/eval.h"
 #include "position/tables.h"
 
-uint64_t evals;
-int randomLevel;
+THREAD_STATE constinit uint64_t evals{};
+THREAD_STATE constinit int randomLevel{};
 
 namespace {
 

@@ -11,8 +11,9 @@ extern Bitboard lightSquares;
 extern uint64_t passedBase[2][64];
 extern Bitboard pawnSupport[2][64];
 extern Bitboard frontSpan[2][64];
-extern uint64_t evals; // calls of evaluate()
-extern int randomLevel; // 0..5 added to every evaluation after "random"; 0 = off
+// Per search thread: a helper takes the main thread's level when it starts.
+extern THREAD_STATE constinit uint64_t evals;    // calls of evaluate()
+extern THREAD_STATE constinit int randomLevel;   // 0..5 added to every evaluation after "random"; 0 = off
 
 // Fills the tables above; called at the end of buildTables().
 void buildEvalTables();

@@ -18,8 +18,8 @@ constexpr Bitboard FILE_H = 0x8080808080808080ULL;
 
 // The last slot of the list being filled. A set-up position may hold far more pieces than a
 // game can, and more moves than a list holds: those beyond the last slot are dropped, which
-// keeps every write inside the list.
-Move* moveLimit;
+// keeps every write inside the list. Each thread fills its own lists.
+THREAD_STATE constinit Move* moveLimit{};
 
 inline void put(Move*& o, Move m) {
     *o = m;

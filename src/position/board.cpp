@@ -1,9 +1,9 @@
 #include "position/board.h"
 
-Position pos;
-int sideToMove;
-int stateFlags;
-int gameCounter;
-uint64_t undoStack[GAME_PLIES];
-uint64_t keyHistory[GAME_PLIES];
-int setupPly;
+THREAD_STATE constinit Position pos{};
+THREAD_STATE constinit int sideToMove{};
+THREAD_STATE constinit int stateFlags{};
+THREAD_STATE constinit int gameCounter{};
+THREAD_STATE constinit uint64_t undoStack[GAME_PLIES]{};
+THREAD_STATE constinit uint64_t keyHistory[GAME_PLIES]{};
+THREAD_STATE constinit int setupPly{};

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "system/threadlocal.h"
+
 using Square = int;        // 0..63, a1 = 0, h8 = 63; file = s & 7, rank = s >> 3
 using Bitboard = uint64_t; // bit n = square n
 using Move = int;          // packed, see below; 0 = no move / the null move
@@ -53,19 +55,22 @@ struct Position {
     uint8_t bookActive;        // the opening book may still be consulted
 };
 
-extern Position pos;
-extern int sideToMove;
-extern int stateFlags;             // 10 bits, see above
-extern int gameCounter;            // bits 0-9 ply, bits 10-16 fiftyCount
+// The board and its stacks belong to a thread (THREAD_STATE): each search thread works on
+// its own copy, and the main thread's is the game's. constinit spares every access a check
+// for dynamic initialisation.
+extern THREAD_STATE constinit Position pos;
+extern THREAD_STATE constinit int sideToMove;
+extern THREAD_STATE constinit int stateFlags;  // 10 bits, see above
+extern THREAD_STATE constinit int gameCounter; // bits 0-9 ply, bits 10-16 fiftyCount
 // gameCounter: bits 0-9 the ply (GAME_PLIES entries in the ply-indexed stacks), bits 10-16
 // the fifty-move count; FIFTY_UNIT is one step of that count.
 inline constexpr int GAME_PLIES = 1024;
 inline constexpr int PLY_MASK = GAME_PLIES - 1;
 inline constexpr int FIFTY_UNIT = GAME_PLIES;
 
-extern uint64_t undoStack[GAME_PLIES];   // gameCounter | stateFlags << 17 | move << 27, indexed by ply
-extern uint64_t keyHistory[GAME_PLIES];  // fullKey of the position at each ply of the current line
-extern int setupPly;               // the ply at which the current position was set up
+extern THREAD_STATE constinit uint64_t undoStack[GAME_PLIES];  // gameCounter | stateFlags << 17 | move << 27, indexed by ply
+extern THREAD_STATE constinit uint64_t keyHistory[GAME_PLIES]; // fullKey of the position at each ply of the current line
+extern THREAD_STATE constinit int setupPly;                    // the ply at which the current position was set up
 
 inline int gamePly() { return gameCounter & PLY_MASK; }
 inline int fiftyCount() { return gameCounter >> 10; }

@@ -13,6 +13,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -56,9 +57,11 @@ constexpr const char* BENCH_POSITIONS[] = {
 
 } // namespace
 
-int runBench(int depth) {
+int runBench(int depth, int threads) {
     if (depth <= 0) depth = DEFAULT_DEPTH;
     if (depth > 64) depth = 64;
+    const int oldThreads = searchThreads;
+    setSearchThreads(threads);
     const bool oldPoll = searchPollsInput;
     const int oldPondering = pondering;
     const int oldRandom = randomLevel;
@@ -88,9 +91,11 @@ int runBench(int depth) {
         startTime = getTime();
         const uint64_t rootCheckers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
         int score = 0;
+        startHelpers();
         for (int d = 1; d <= depth; d++) score = searchIteration(rootCheckers, d, score);
+        stopHelpers();
         searchTime += std::chrono::steady_clock::now() - searchStart;
-        const uint64_t n = nodes + qnodes;
+        const uint64_t n = totalNodes();
         total += n;
         char move[8] = "none";
         if (pv[0][0] != 0) formatMove(pv[0][0], move);
@@ -103,5 +108,6 @@ int runBench(int depth) {
     searchPollsInput = oldPoll;
     pondering = oldPondering;
     randomLevel = oldRandom;
+    setSearchThreads(oldThreads);
     return 0;
 }

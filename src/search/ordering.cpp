@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-Move killer[MAX_PLY];
-int history[65536];
+THREAD_STATE constinit Move killer[MAX_PLY]{};
+THREAD_STATE constinit int history[65536]{};
 
 namespace {
 // One selection-sort step: the chosen move comes to position i, the one there takes its slot.

@@ -2,8 +2,9 @@
 // Move ordering: selection by the capture rule and the quiet rule, killer and history tables.
 #include "movegen/generate.h"
 
-extern Move killer[MAX_PLY];
-extern int history[65536]; // by the low 16 bits of a move, within -512..512
+// Per search thread.
+extern THREAD_STATE constinit Move killer[MAX_PLY];
+extern THREAD_STATE constinit int history[65536]; // by the low 16 bits of a move, within -512..512
 
 // Selects the best move of list positions i.. by the capture rule, swaps it to position i.
 Move pickCapture(MoveList& list, int i);

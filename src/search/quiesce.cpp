@@ -9,11 +9,12 @@
 #include "search/ordering.h"
 #include "search/score.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 // Evaluations become scores here: none may read as a mate or a mate bound.
 static_assert(EVAL_LIMIT < MATE_SHOWN_BOUND && -EVAL_LIMIT >= MATE_GATE);
 
-uint64_t qnodes;
+THREAD_STATE constinit uint64_t qnodes{};
 
 int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
     if (ply >= MAX_PLY - 1) return evaluate(side); // even in check
@@ -59,7 +60,7 @@ int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
         // The capture tree below one search node can be huge in a crowded position (many
         // queens): input and clock are looked at here too, rarely enough that in a normal
         // search the search's own test every 8192 nodes comes first.
-        if ((++qnodes & 0xFFFF) == 0) pollInputAndClock();
+        if ((++qnodes & 0x1FFF) == 0 && (helperThread || (qnodes & 0xFFFF) == 0)) pollInputAndClock();
         const int v = stopSearch != 0 ? 0 : -quiesce(childCheckers, side ^ 1, ply + 1, -beta, -alpha);
         restoreStateWords(undoStack[(gamePly() - 1) & PLY_MASK]);
         pos = saved;

@@ -18,10 +18,10 @@
 #include "search/threads.h"
 #include "search/tt.h"
 
-Move pv[MAX_PLY][MAX_PLY];
-int evalAtPly[GAME_PLIES];
-uint64_t nodes;
-int stopSearch;
+THREAD_STATE constinit Move pv[MAX_PLY][MAX_PLY]{};
+THREAD_STATE constinit int evalAtPly[GAME_PLIES]{};
+THREAD_STATE constinit uint64_t nodes{};
+THREAD_STATE constinit int stopSearch{};
 uint64_t startTime;
 uint64_t timeBudget;
 bool searchPollsInput = true;
@@ -39,15 +39,6 @@ namespace {
 constexpr int RAZOR_MARGIN = 400;
 constexpr int FUTILITY_MARGIN_PER_PLY = 88;
 constexpr int EXCHANGE_LOSS_PER_PLY = 60;
-
-inline void storeEntry(HashEntry& e, uint64_t key, Move move, int score, int depth, int type) {
-    markHashUsed();
-    e.key = key;
-    e.move = move;
-    e.score = int16_t(score);
-    e.depth = int8_t(depth);
-    e.type = uint8_t(type);
-}
 
 // Takes a move back: the board from the saved block, the two state words from the undo entry.
 inline void restore(const Position& saved, int gp) {
@@ -89,6 +80,10 @@ uint64_t elapsedMs() {
 }
 
 void pollInputAndClock() {
+    if (helperThread) {
+        helperPoll();
+        return;
+    }
     if (searchPollsInput && searchInputHandler)
         while (inputWaiting() && stopSearch == 0) stopSearch = searchInputHandler();
     if (!pondering && elapsedMs() > timeBudget) stopSearch = SEARCH_STOP_PLAY;
@@ -106,9 +101,10 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     if (ply != 0) pv[ply][ply] = 0;
     else {
         if (rootMoveCount != 0) excluded = ROOT_MOVES_LISTED;
-        rootMoveNumber = 0;
+        if (!helperThread) rootMoveNumber = 0;
     }
-    if ((++nodes & 8191) == 0) pollInputAndClock();
+    // Helpers look for the stop eight times as often: the main thread waits for them.
+    if ((++nodes & 1023) == 0 && (helperThread || (nodes & 8191) == 0)) pollInputAndClock();
     if (stopSearch != 0) return alpha;
 
     const uint64_t key = fullKey(side);
@@ -124,19 +120,20 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
 
     const int gp = gamePly();
     HashEntry& slot = hashSlot(key);
-    const bool keyMatch = slot.key == key;
+    const HashEntry entry = loadEntry(slot);
+    const bool keyMatch = entry.key == key;
     Move hashMove = ply == 0 ? legalPvMove(side, 0) : 0;
     if (excluded == 0 && keyMatch) {
-        if (slot.depth >= d) {
-            if (slot.type != BOUND_UPPER && slot.score >= beta) return beta;
-            if (slot.type != BOUND_LOWER && slot.score <= alpha) return alpha;
+        if (entry.depth >= d) {
+            if (entry.type != BOUND_UPPER && entry.score >= beta) return beta;
+            if (entry.type != BOUND_LOWER && entry.score <= alpha) return alpha;
         }
-        if (hashMove == 0) hashMove = slot.move;
+        if (hashMove == 0) hashMove = entry.move;
     }
 
     int eval;
     if (checkers) eval = ply - MATE;
-    else if (keyMatch) eval = slot.score;
+    else if (keyMatch) eval = entry.score;
     else eval = evaluate(side);
     evalAtPly[gp] = eval;
 
@@ -220,9 +217,15 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
             if (stage == 0) {
                 m = hashMove;
                 if (m == excluded) continue;
+                // Another thread's entry, or another position's under the same key, may
+                // hold any move: one that does not fit the board is no hash move.
+                if (!hashMoveFits(m, side)) {
+                    hashMove = 0;
+                    continue;
+                }
                 if (excluded == ROOT_MOVES_LISTED && !rootMoveListed(m)) continue;
                 if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
-                    const HashEntry& e = slot; // read again, key not compared
+                    const HashEntry e = loadEntry(slot); // read again, key not compared
                     if (e.type == BOUND_LOWER && e.depth >= d - 3) {
                         int t = e.score - d;
                         int v = search(checkers, side, d / 2, ply, t - 1, t, 0, hashMove);
@@ -240,8 +243,13 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 continue;
 
             makeMove(m, side);
+            if (stage == 0 && isAttacked(pos.kingSquare[side], side)) {
+                restore(saved, gp);
+                hashMove = 0;
+                continue;
+            }
             __builtin_prefetch(&hashSlot(fullKey(other))); // the child's first probe
-            if (ply == 0) {
+            if (ply == 0 && !helperThread) {
                 rootMove = m;
                 rootMoveNumber++;
             }

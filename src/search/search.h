@@ -8,10 +8,13 @@ enum SearchStop { SEARCH_GO_ON = 0, SEARCH_STOP_PLAY = 1, SEARCH_STOP_FOR_LINE =
 // Stop values at or below this carry a protocol's code back to its loop.
 inline constexpr int SEARCH_STOP_CODES = -2;
 
-extern Move pv[MAX_PLY][MAX_PLY]; // row p: best line from ply p, columns p.., ended by 0
-extern int evalAtPly[GAME_PLIES]; // static estimate of the last node searched at each game ply
-extern uint64_t nodes;
-extern int stopSearch;            // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
+// Each search thread has its own line, estimates, counter and stop; the main thread's are
+// the ones the protocols see.
+extern THREAD_STATE constinit Move pv[MAX_PLY][MAX_PLY]; // row p: best line from ply p, columns p.., ended by 0
+extern THREAD_STATE constinit int evalAtPly[GAME_PLIES]; // static estimate of the last node searched at each game ply
+extern THREAD_STATE constinit uint64_t nodes;
+extern THREAD_STATE constinit int stopSearch; // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
+// The main thread's alone:
 extern uint64_t startTime;        // ms
 extern uint64_t timeBudget;       // ms, hard limit
 extern bool searchPollsInput;     // false keeps the poll to the clock (the bench)

@@ -16,6 +16,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/draw.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
@@ -135,6 +136,7 @@ ThinkResult think(int t) {
     uint32_t shown = 0; // what the output shows
     const bool searched = !bookPlayed || analyzing;
     if (searched) {
+        startHelpers();
         // At least one iteration whatever "sd" says: a "go" always gets a move.
         const int lastDepth = maxDepth > 1 ? maxDepth : 1;
         for (int d = 1; d <= lastDepth; d++) {
@@ -145,7 +147,7 @@ ThinkResult think(int t) {
             shown = uint32_t(shownElapsedMs());
             if (!noPost && pv[0][0] != 0 && score > -MATE && (stopSearch == 0 || (stopSearch > 0 && !analyzing))) {
                 printf("%2d %5d %6lu %9llu  ", d, shownScore(score), (unsigned long)((shown + 4) / 10),
-                       (unsigned long long)(nodes + qnodes));
+                       (unsigned long long)totalNodes());
                 printPvLine();
                 printf("\n");
             }
@@ -155,6 +157,7 @@ ThinkResult think(int t) {
                 if (ms >= target && d > 1 && (pv[0][0] == prevBest || ms > 2 * target)) break;
             }
         }
+        stopHelpers();
         if (analyzing) return ThinkResult::WAIT;
         pondering = 0;
         if (stopSearch <= SEARCH_STOP_CODES) {
@@ -191,9 +194,11 @@ ThinkResult think(int t) {
     char text[8];
     formatMove(m, text);
     printf("move %s\n", text);
-    if (noPost != 1 && kibitzOn)
+    if (noPost != 1 && kibitzOn) {
+        const uint64_t all = totalNodes(), quiet = totalQNodes();
         printf("kibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu ms: %lu knps: %llu\n", shownScore(score),
-               (unsigned long long)nodes, (unsigned long long)qnodes, (unsigned long long)evals, (unsigned long)shown,
-               (unsigned long long)((nodes + qnodes) / (uint64_t(shown) + 1)));
+               (unsigned long long)(all - quiet), (unsigned long long)quiet, (unsigned long long)evals,
+               (unsigned long)shown, (unsigned long long)(all / (uint64_t(shown) + 1)));
+    }
     return playMove(m) == GAME_ON ? ThinkResult::GO_ON : ThinkResult::WAIT;
 }

@@ -3,20 +3,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "movegen/attacks.h"
+#include "search/threads.h"
 #include "system/platform.h"
 
 HashEntry* hashTable;
 uint64_t hashMask;
+// A fresh table is zero (calloc leaves untouched pages to the system's zero pages); clearing
+// it untouched would only fault in all its pages for nothing.
+std::atomic<bool> hashTableUsed{false};
 
 namespace {
 
 // Aligned to huge pages: one probe per node into 128 MiB is bound by address translation.
 constexpr size_t TABLE_ALIGN = size_t(1) << 21;
+// Below this one thread clears faster than waking the others.
+constexpr size_t PARALLEL_CLEAR_BYTES = size_t(32) << 20;
 
 void* tableBlock;   // what calloc gave, freed when the table is replaced
-// A fresh table is zero (calloc leaves untouched pages to the system's zero pages); clearing
-// it untouched would only fault in all its pages for nothing.
-bool hashUsed = false;
 
 bool allocateTable(uint64_t entries) {
     const size_t bytes = size_t(entries) * sizeof(HashEntry);
@@ -27,7 +31,7 @@ bool allocateTable(uint64_t entries) {
     const uintptr_t start = (uintptr_t(block) + TABLE_ALIGN - 1) & ~uintptr_t(TABLE_ALIGN - 1);
     hashTable = reinterpret_cast<HashEntry*>(start);
     hashMask = entries - 1;
-    hashUsed = false;
+    hashTableUsed.store(false, std::memory_order_relaxed);
     // Asks for huge pages before the table is first touched; without them it still works.
     adviseHugePages(hashTable, bytes);
     return true;
@@ -40,6 +44,14 @@ const bool defaultTable = [] {
         if (resizeHashTable(mb)) return true;
     return false;
 }();
+
+// Thread index of count zeroes its share, whole entries.
+void clearShare(int index, int count) {
+    const uint64_t entries = hashMask + 1;
+    const uint64_t from = entries * uint64_t(index) / uint64_t(count);
+    const uint64_t to = entries * uint64_t(index + 1) / uint64_t(count);
+    std::memset(static_cast<void*>(hashTable + from), 0, size_t(to - from) * sizeof(HashEntry));
+}
 
 } // namespace
 
@@ -55,9 +67,70 @@ bool resizeHashTable(int mb) {
 int hashTableMb() { return int(((hashMask + 1) * sizeof(HashEntry)) >> 20); }
 
 void clearHashTable() {
-    if (!hashUsed) return;
-    std::memset(hashTable, 0, size_t(hashMask + 1) * sizeof(HashEntry));
-    hashUsed = false;
+    if (!hashTableUsed.load(std::memory_order_relaxed)) return;
+    if ((hashMask + 1) * sizeof(HashEntry) >= PARALLEL_CLEAR_BYTES) runOnSearchThreads(clearShare);
+    else clearShare(0, 1);
+    hashTableUsed.store(false, std::memory_order_relaxed);
 }
 
-void markHashUsed() { hashUsed = true; }
+bool hashMoveFits(Move m, int side) {
+    if (m <= 0 || m >= (1 << 22) || moveSide(m) != side) return false;
+    const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
+    const int promo = movePromotion(m), cap = moveCaptured(m);
+    const Bitboard own = pos.colourBoard[side], enemy = pos.colourBoard[side ^ 1];
+    const Bitboard target = BIT[to];
+    // The mover is there (no board holds code 0 or ENP), the target holds no own piece, and
+    // the captured field names what stands there: 0 for an empty square, ENP only for a
+    // pawn's capture onto the en-passant square, never a king.
+    if (!(pos.pieceBoard[piece] & own & BIT[from]) || (own & target)) return false;
+    if (cap == 0) {
+        if (pos.occupied & target) return false;
+    } else if (cap == ENP) {
+        // As the generators take it: an empty square on the rank the side captures onto,
+        // with an enemy pawn behind it.
+        const Bitboard rank = side == WHITE ? 0x0000FF0000000000ULL : 0x0000000000FF0000ULL;
+        if (piece != PAWN || to != epSquare() || !(target & rank & ~pos.occupied) ||
+            !(pos.pieceBoard[PAWN] & enemy & BIT[to ^ 8]))
+            return false;
+    } else if (cap == KING || !(pos.pieceBoard[cap] & enemy & target)) {
+        return false;
+    }
+    // A promotion exactly when a pawn reaches the far rank, to a knight, bishop, rook or queen.
+    const bool farRank = piece == PAWN && relativeRank[side][to] == 8;
+    if (farRank != (promo != 0)) return false;
+    if (promo != 0 && promo != KNIGHT && promo != BISHOP && promo != ROOK && promo != QUEEN) return false;
+
+    switch (piece) {
+    case PAWN: {
+        if (cap != 0) return (pawnAttacks[side][0][from] & target) != 0;
+        const int step = side == WHITE ? 8 : -8;
+        if (to == from + step) return true;
+        return to == from + 2 * step && relativeRank[side][from] == 2 && !(pos.occupied & BIT[from + step]);
+    }
+    case KNIGHT: return (knightAttacks[from] & target) != 0;
+    case BISHOP: return (bishopAttacks(from, pos.occupied) & target) != 0;
+    case ROOK: return (rookAttacks(from, pos.occupied) & target) != 0;
+    case QUEEN: return (queenAttacks(from, pos.occupied) & target) != 0;
+    case KING: {
+        if (kingAttacks[from] & target) return true;
+        // Castling, as the quiet generator allows it: from the home square, not in check,
+        // with the right, the rook in its corner, the squares between empty and the king's
+        // path unattacked.
+        const int home = side == WHITE ? 4 : 60;
+        if (from != home || cap != 0 || isAttacked(home, side)) return false;
+        const Bitboard rooks = pos.pieceBoard[ROOK] & own;
+        if (to == home - 2) {
+            return (stateFlags & (CASTLE_WQ << side)) && (rooks & BIT[home - 4]) &&
+                   !(pos.occupied & (BIT[home - 1] | BIT[home - 2] | BIT[home - 3])) && !isAttacked(home - 1, side) &&
+                   !isAttacked(home - 2, side);
+        }
+        if (to == home + 2) {
+            return (stateFlags & (CASTLE_WK << side)) && (rooks & BIT[home + 3]) &&
+                   !(pos.occupied & (BIT[home + 1] | BIT[home + 2])) && !isAttacked(home + 1, side) &&
+                   !isAttacked(home + 2, side);
+        }
+        return false;
+    }
+    default: return false;
+    }
+}

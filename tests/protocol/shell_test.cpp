@@ -11,7 +11,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const char* const FEATURES =
-    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 done=1";
+    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1 done=1";
 const int READ_MS = 5000;
 
 // Sends lines, then "ping 999", and returns everything printed before "pong 999".
@@ -211,10 +211,13 @@ TEST(Shell, PingThenQuitEnds) {
 
 TEST(Shell, CommandLine) {
     const Lines usage = {
-        "Usage: zandorth                  the xboard protocol on stdin/stdout",
-        "       zandorth -sd DEPTH \"FEN\"  search the position to DEPTH, print the move",
+        "Usage: zandorth                  the xboard protocol on stdin/stdout, or UCI when the",
+        "                                first line is \"uci\"",
+        "       zandorth -sd DEPTH \"FEN\" [THREADS]",
+        "                                search the position to DEPTH, print the move",
         "       zandorth -sd DEPTH        the same, searching to DEPTH untimed",
-        "       zandorth bench [DEPTH]    the fixed-depth search benchmark",
+        "       zandorth bench [DEPTH [THREADS]]",
+        "                                the fixed-depth search benchmark",
         "       zandorth --version        print the name and version",
         "       zandorth --help, -h       print this text",
         "Other arguments are ignored.",
