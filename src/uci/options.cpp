@@ -12,7 +12,10 @@
 #include "uci/position.h"
 
 UciOptions uciOptions;
-int hashOptionMaxMb = MAX_HASH_MB;
+// The Hash option's range, as interfaces show it; CECP's "memory" takes any size the
+// machine has.
+constexpr int HASH_OPTION_MAX_MB = 65536;
+int hashOptionMaxMb = HASH_OPTION_MAX_MB;
 
 namespace {
 
@@ -122,7 +125,7 @@ void setBookFileOption(const char* value) {
 } // namespace
 
 void printOptionLines() {
-    std::printf("option name Hash type spin default %d min 1 max %d\n", DEFAULT_HASH_MB, MAX_HASH_MB);
+    std::printf("option name Hash type spin default %d min 1 max %d\n", DEFAULT_HASH_MB, HASH_OPTION_MAX_MB);
     std::printf("option name Clear Hash type button\n");
     std::printf("option name Ponder type check default true\n");
     std::printf("option name OwnBook type check default true\n");
