@@ -1,8 +1,8 @@
 #pragma once
 // Checks a move the engine announced against the rules, in this process.
 #include <cstring>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "game/movetext.h"
 #include "movegen/generate.h"
@@ -11,7 +11,7 @@
 #include "position/makemove.h"
 
 // True when candidate is a legal move after the moves played from fen.
-inline bool legalAfter(const char* fen, std::initializer_list<std::string> played, const std::string& candidate) {
+inline bool legalAfter(const char* fen, const std::vector<std::string>& played, const std::string& candidate) {
     initEngineTables();
     if (!setupPosition(fen, 0)) return false;
     for (const std::string& text : played) {

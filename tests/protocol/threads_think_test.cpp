@@ -11,28 +11,6 @@ namespace {
 
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-// True when candidate is legal after the moves played from fen.
-bool legalAfterMoves(const char* fen, const std::vector<std::string>& played, const std::string& candidate) {
-    initEngineTables();
-    if (!setupPosition(fen, 0)) return false;
-    for (const std::string& text : played) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%s", text.c_str());
-        int m = parseMove(buf, sideToMove, 0);
-        if (m <= 0) return false;
-        makeMove(m, sideToMove);
-        sideToMove ^= 1;
-    }
-    MoveList list;
-    generateLegal(sideToMove, list);
-    for (int i = 0; i < list.count; i++) {
-        char text[8];
-        formatMove(list.move[i], text);
-        if (candidate == text) return true;
-    }
-    return false;
-}
-
 // Thinking lines of one search: depths rising one by one from the first.
 void expectOneThreadsLines(const std::vector<ThinkingLine>& lines) {
     for (size_t i = 1; i < lines.size(); i++) EXPECT_EQ(lines[i].depth, lines[i - 1].depth + 1) << "line " << i;
@@ -105,7 +83,7 @@ TEST(ThreadsThink, GameWithThreadsMovesNowOnQuestionMarkAndAnswersPing) {
         std::vector<ThinkingLine> thinking;
         const std::string move = readMove(e, cut ? 10000 : 60000, &thinking);
         ASSERT_FALSE(move.empty());
-        EXPECT_TRUE(legalAfterMoves(START, played, move)) << move;
+        EXPECT_TRUE(legalAfter(START, played, move)) << move;
         expectOneThreadsLines(thinking);
         played.push_back(move);
         // Read what a finished game may add before the next "go".
@@ -250,7 +228,7 @@ TEST(ThreadsThink, MemorySetsTheTableAndARefusedSizeKeepsIt) {
         std::vector<std::string> others;
         const std::string move = readMove(e, 30000, nullptr, &others);
         ASSERT_FALSE(move.empty());
-        EXPECT_TRUE(legalAfterMoves(START, played, move)) << move;
+        EXPECT_TRUE(legalAfter(START, played, move)) << move;
         played.push_back(move);
         if (s.told) {
             ASSERT_EQ(others.size(), 1u);
