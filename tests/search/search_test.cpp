@@ -12,25 +12,11 @@
 #include "position/makemove.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/search_setup.h"
 #include "search/think.h"
 #include "search/tt.h"
 
 namespace {
-
-// A fresh search state on the position of fen; the input is never polled here.
-void prepare(const char* fen) {
-    initEngineTables();
-    ASSERT_TRUE(setupPosition(fen, 1)) << fen;
-    clearOrdering();
-    std::memset(pv, 0, sizeof pv);
-    searchPollsInput = false;
-    pondering = 0;
-    randomLevel = 0;
-    stopSearch = 0;
-    nodes = qnodes = 0;
-    startTime = 0;
-    timeBudget = ~uint64_t(0) >> 1;
-}
 
 Bitboard checkersOf(int side) { return attackersOf(pos.kingSquare[side], side); }
 

@@ -16,6 +16,7 @@
 #include "search/draw.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/search_setup.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -30,22 +31,6 @@ const char* const POSITIONS[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",                             // pins along the rank
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
 };
-
-// A fresh search state on fen, as the root driver leaves it before its first iteration;
-// the table is kept unless clear is set.
-void prepare(const char* fen, int clear = 1) {
-    initEngineTables();
-    ASSERT_TRUE(setupPosition(fen, clear)) << fen;
-    clearOrdering();
-    std::memset(pv, 0, sizeof pv);
-    searchPollsInput = false;
-    pondering = 0;
-    randomLevel = 0;
-    stopSearch = 0;
-    nodes = qnodes = 0;
-    startTime = 0;
-    timeBudget = ~uint64_t(0) >> 1;
-}
 
 bool inList(const MoveList& list, Move m) {
     for (int i = 0; i < list.count; i++)
