@@ -41,10 +41,11 @@ listed=$(LC_ALL=C sort "$work/build/install_manifest.txt")
 cmp -s "$src/README.md" "$root/usr/share/doc/zandorth/README.md" || fail "README.md differs"
 cmp -s "$src/LICENSE" "$root/usr/share/doc/zandorth/LICENSE" || fail "LICENSE differs"
 
-# The registration: the magic line, a command that is the installed program's name in
-# BINDIR (found on the search path, as the interface starts it), the variant.
+# The registration: the interface's format line as the source file has it, a command that
+# is the installed program's name in BINDIR (found on the search path, as the interface
+# starts it), the variant.
 eng=$root/usr/share/games/plugins/xboard/zandorth.eng
-if [ "$(wc -l <"$eng")" -ne 3 ] || [ "$(sed -n 1p "$eng")" != "plugin spec 0.0" ] ||
+if [ "$(wc -l <"$eng")" -ne 3 ] || [ "$(sed -n 1p "$eng")" != "$(sed -n 1p "$src/packaging/zandorth.eng")" ] ||
    [ "$(sed -n 3p "$eng")" != "chess" ]; then
   fail "zandorth.eng:"$'\n'"$(cat "$eng")"
 fi
