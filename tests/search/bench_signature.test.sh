@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The one-thread search is exact: with the default table the benchmark visits the same nodes
+# on every build, whatever the compiler, its flags or the profile it optimised with. A change
+# of the count is a change of the search.
+set -u
+engine=${1:?usage: bench_signature.test.sh path/to/zandorth}
+out=$("$engine" bench 2>&1)
+status=$?
+[ $status -eq 0 ] || { printf '%s\n' "$out"; echo "FAIL: bench exited with $status"; exit 1; }
+last=$(printf '%s\n' "$out" | tail -n 1)
+case "$last" in
+  "7350708 nodes "*" nps") echo "ok: $last" ;;
+  *) printf '%s\n' "$out"; echo "FAIL: expected 7350708 nodes, got: $last"; exit 1 ;;
+esac
