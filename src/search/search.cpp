@@ -181,6 +181,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     bool onlyQuiets = false;
     MoveList list;
     MoveList quiets;
+    QuietScores quietScores;
     const Position saved = pos;
     const int other = side ^ 1;
     const Bitboard enemyPawns = pos.pieceBoard[PAWN] & pos.colourBoard[other];
@@ -233,7 +234,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                     }
                 }
             } else {
-                m = stage == 1 ? pickCapture(list, i) : pickQuiet(list, i, ply);
+                m = stage == 1 ? pickCapture(list, i) : pickQuiet(list, quietScores, i, ply);
                 if (m == hashMove || m == excluded) continue;
             }
 
@@ -263,7 +264,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                     if (stage == 1) {
                         if (d >= 2 && exchangeBelow(m, 0)) r = captureReduction;
                     } else if (stage == 2 && m != killer[ply]) {
-                        int h = history[m & 0xFFFF];
+                        const int h = quietScores.value[i]; // its history value, read at the pick
                         if (h > maxHist) {
                             maxHist = h;
                         } else if (d <= 5 && (h < 0 || h * h < maxHist)) {
