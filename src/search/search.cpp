@@ -120,8 +120,6 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
 
     const int gp = gamePly();
     HashEntry& slot = hashSlot(key);
-    // The null move's search probes its slot first thing: fetched alongside this node's own.
-    if (!checkers && nullOk && d >= 2) __builtin_prefetch(&hashSlot(pos.hashKey ^ zobrist[1024 + 2048 * (side ^ 1) + (stateFlags & ~63)]));
     const HashEntry entry = loadEntry(slot);
     const bool keyMatch = entry.key == key;
     Move hashMove = ply == 0 ? legalPvMove(side, 0) : 0;
@@ -251,7 +249,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 hashMove = 0;
                 continue;
             }
-            if (newDepth > 0) __builtin_prefetch(&hashSlot(fullKey(other))); // the child's first probe
+            __builtin_prefetch(&hashSlot(fullKey(other))); // the child's first probe
             if (ply == 0 && !helperThread) {
                 rootMove = m;
                 rootMoveNumber++;
