@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The one-thread search is exact: with the default table the benchmark visits the same nodes
-# on every build, whatever the compiler, its flags or the profile it optimised with. A change
-# of the count is a change of the search.
+# on every build, whatever the compiler or its flags. A change of the count is a change of
+# the search.
 set -u
 engine=${1:?usage: bench_signature.test.sh path/to/zandorth}
 out=$("$engine" bench 2>&1)
