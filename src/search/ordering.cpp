@@ -1,13 +1,10 @@
 // Move ordering: one selection-sort step per pick, killer and history tables.
 #include "search/ordering.h"
 
-#include <algorithm>
 #include <cstring>
-#include <utility>
 
 THREAD_STATE constinit Move killer[MAX_PLY]{};
 THREAD_STATE constinit int history[65536]{};
-THREAD_STATE constinit uint64_t historyVersion{};
 
 namespace {
 // One selection-sort step: the chosen move comes to position i, the one there takes its slot.
@@ -33,37 +30,28 @@ Move pickCapture(MoveList& list, int i) {
     return takeSelected(list, i, at);
 }
 
-Move pickQuiet(MoveList& list, QuietScores& scores, int i, int ply) {
-    if (i >= list.count) return 0;
-    if (scores.version != historyVersion) {
-        for (int j = i; j < list.count; j++) scores.value[j] = history[list.move[j] & 0xFFFF];
-        scores.version = historyVersion;
-    }
-    // The killer wherever it stands, else the first of the greatest values. Three plain passes
-    // instead of one: the compares of a single pass are taken at random and mispredicted.
-    const Move k = (ply >= 0 && ply < MAX_PLY) ? killer[ply] : 0;
-    const int n = list.count;
-    int at = i;
-    while (at < n && list.move[at] != k) at++;
-    if (at == n) {
-        int best = scores.value[i];
-        for (int j = i + 1; j < n; j++) best = std::max(best, scores.value[j]);
-        at = i;
-        while (scores.value[at] != best) at++;
-    }
-    std::swap(scores.value[i], scores.value[at]);
-    return takeSelected(list, i, at);
-}
-
 Move pickQuiet(MoveList& list, int i, int ply) {
-    QuietScores scores;
-    return pickQuiet(list, scores, i, ply);
+    if (i >= list.count) return 0;
+    const Move k = (ply >= 0 && ply < MAX_PLY) ? killer[ply] : 0;
+    int best = -32768, at = i;
+    for (int j = i; j < list.count; j++) {
+        Move m = list.move[j];
+        if (m == k) {
+            at = j;
+            break;
+        }
+        int h = history[m & 0xFFFF];
+        if (h > best) {
+            best = h;
+            at = j;
+        }
+    }
+    return takeSelected(list, i, at);
 }
 
 void updateQuietCutoff(Move m, int ply, int d, const MoveList& quietsMade) {
     if (!moveIsQuiet(m)) return; // captures and promotions change neither table
     if (ply >= 0 && ply < MAX_PLY) killer[ply] = m;
-    historyVersion++;
     // Bonus and penalty shrink as the value nears its bound, which keeps it in -512..512.
     const int b = (d > 22 || d < -22) ? 512 : (d * d < 512 ? d * d : 512);
     int& h = history[m & 0xFFFF];
@@ -79,5 +67,4 @@ void updateQuietCutoff(Move m, int ply, int d, const MoveList& quietsMade) {
 void clearOrdering() {
     std::memset(killer, 0, sizeof killer);
     std::memset(history, 0, sizeof history);
-    historyVersion++;
 }

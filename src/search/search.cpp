@@ -181,7 +181,6 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     bool onlyQuiets = false;
     MoveList list;
     MoveList quiets;
-    QuietScores quietScores;
     const Position saved = pos;
     const int other = side ^ 1;
     const Bitboard enemyPawns = pos.pieceBoard[PAWN] & pos.colourBoard[other];
@@ -234,7 +233,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                     }
                 }
             } else {
-                m = stage == 1 ? pickCapture(list, i) : pickQuiet(list, quietScores, i, ply);
+                m = stage == 1 ? pickCapture(list, i) : pickQuiet(list, i, ply);
                 if (m == hashMove || m == excluded) continue;
             }
 
@@ -264,7 +263,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                     if (stage == 1) {
                         if (d >= 2 && exchangeBelow(m, 0)) r = captureReduction;
                     } else if (stage == 2 && m != killer[ply]) {
-                        const int h = quietScores.value[i]; // its history value, read at the pick
+                        int h = history[m & 0xFFFF];
                         if (h > maxHist) {
                             maxHist = h;
                         } else if (d <= 5 && (h < 0 || h * h < maxHist)) {

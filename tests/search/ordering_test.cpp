@@ -66,36 +66,6 @@ TEST_F(Ordering, QuietRuleKillerFirstThenHistoryThenGeneratorOrder) {
     EXPECT_EQ(pickQuiet(list, 1, 4), generated.move[12]);
 }
 
-TEST_F(Ordering, KeptValuesPickLikeTheTableThroughCutoffs) {
-    // The search's pick keeps the list's history values; a cut-off between two picks (as in a
-    // child's search) must be seen, or the order drifts from the table's.
-    ASSERT_TRUE(setUp("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
-    MoveList generated;
-    generateLegal(WHITE, generated);
-    MoveList quietMoves;
-    quietMoves.count = 0;
-    for (int i = 0; i < generated.count; i++)
-        if (moveIsQuiet(generated.move[i])) quietMoves.move[quietMoves.count++] = generated.move[i];
-    ASSERT_GE(quietMoves.count, 20);
-    for (int i = 0; i < quietMoves.count; i++) history[quietMoves.move[i] & 0xFFFF] = (i * 37) % 23 - 11;
-
-    MoveList kept = quietMoves, fresh = quietMoves;
-    QuietScores scores;
-    for (int i = 0; i < quietMoves.count; i++) {
-        if (i % 3 == 1) {
-            // Rewards the last remaining move and punishes the next two, as a cut-off would.
-            MoveList made;
-            made.count = 0;
-            for (int j = i; j < fresh.count && made.count < 2; j++) made.move[made.count++] = fresh.move[j];
-            updateQuietCutoff(fresh.move[fresh.count - 1], 2, 9, made);
-        }
-        if (i == 7) killer[3] = fresh.move[fresh.count - 2];
-        const Move expected = pickQuiet(fresh, i, 3);
-        ASSERT_EQ(pickQuiet(kept, scores, i, 3), expected) << "pick " << i;
-        ASSERT_EQ(scores.value[i], history[expected & 0xFFFF]) << "pick " << i;
-    }
-}
-
 TEST_F(Ordering, CutoffUpdatesStayWithinBounds) {
     const Move cut = packMove(12, 28, WHITE, PAWN);
     const Move other = packMove(6, 21, WHITE, KNIGHT);
