@@ -2,21 +2,39 @@
 
 #include <cstring>
 
+// Standard input passes through this buffer on every system; how it gets filled differs.
+static char inBuf[4096];
+static int inStart, inEnd;
+static bool inputEof;  // a read met the end of input (or failed)
+
+static int buffered() { return inEnd - inStart; }
+
+// Moves the next line out of the buffer into buf: at most limit characters, the line end
+// included when it fits, and what is left once the input has ended. False while the buffer
+// holds no such line yet.
+static bool takeLine(char* buf, int limit) {
+    int n = buffered() < limit ? buffered() : limit;
+    const char* nl = static_cast<const char*>(std::memchr(inBuf + inStart, '\n', size_t(n)));
+    if (nl) n = int(nl - (inBuf + inStart)) + 1;
+    if (!nl && n < limit && !(inputEof && n > 0)) return false;
+    std::memcpy(buf, inBuf + inStart, size_t(n));
+    buf[n] = 0;
+    inStart += n;
+    return true;
+}
+
 #ifdef _WIN32
 
 #include <windows.h>
 
-// A thread blocks in ReadFile on standard input and appends what it reads to this buffer.
+// A thread blocks in ReadFile on standard input and appends what it reads to the buffer.
 // No test of the handle itself answers for every kind of input (a console, a pipe from a
 // Windows parent, a pipe or file inherited from another system), but what the thread has
 // read is known exactly. The buffer is consumed as on POSIX; everything here is guarded
 // by inLock, and inChanged is signalled whenever bytes, room or the end arrive. The lock
 // and the condition are plain structures with nothing to destroy, so the program may end
 // while the thread still waits.
-static char inBuf[4096];
-static int inStart, inEnd;
-static bool readerDone;  // the reader met the end of input or an error
-static bool inputEof;    // a readLine met that end
+static bool readerDone;  // the reader met the end of input or an error (inputEof: a readLine met it)
 static SRWLOCK inLock = SRWLOCK_INIT;
 static CONDITION_VARIABLE inChanged = CONDITION_VARIABLE_INIT;
 static bool readerStarted;  // main thread only
@@ -31,8 +49,6 @@ struct Locked {
 }  // namespace
 
 static void waitForChange() { SleepConditionVariableSRW(&inChanged, &inLock, INFINITE, 0); }
-
-static int buffered() { return inEnd - inStart; }
 
 // One byte into the buffer, waiting while it is full; inLock is held.
 static void append(char c) {
@@ -113,15 +129,8 @@ bool readLine(char* buf, int size) {
     if (size < 3) return false;
     startInput();
     Locked lock;
-    int limit = size - 2;
     for (;;) {
-        int n = buffered() < limit ? buffered() : limit;
-        const char* nl = static_cast<const char*>(std::memchr(inBuf + inStart, '\n', size_t(n)));
-        if (nl) n = int(nl - (inBuf + inStart)) + 1;
-        if (nl || n == limit || (inputEof && n > 0)) {
-            std::memcpy(buf, inBuf + inStart, size_t(n));
-            buf[n] = 0;
-            inStart += n;
+        if (takeLine(buf, size - 2)) {
             WakeAllConditionVariable(&inChanged);  // room for a reader waiting on a full buffer
             return true;
         }
@@ -162,13 +171,8 @@ void adviseHugePages(void*, size_t) {}
 #endif
 #include <unistd.h>
 
-// Our own buffer over read(0): poll() sees the descriptor, so no line may wait in a
-// stdio buffer where it cannot see it. Whatever sits here counts as pending too.
-static char inBuf[4096];
-static int inStart, inEnd;
-static bool inputEof;  // a read met the end of input or failed
-
-static int buffered() { return inEnd - inStart; }
+// The buffer is filled by read(0): poll() sees the descriptor, so no line may wait in a
+// stdio buffer where it cannot see it. Whatever sits in the buffer counts as pending too.
 
 // Reads once more into the buffer; false at the end of input or on an error.
 static bool fillBuffer() {
@@ -208,17 +212,8 @@ bool readLine(char* buf, int size) {
     if (size <= 0) return false;
     buf[0] = 0;
     if (size < 3) return false;
-    int limit = size - 2;
     for (;;) {
-        int n = buffered() < limit ? buffered() : limit;
-        const char* nl = static_cast<const char*>(std::memchr(inBuf + inStart, '\n', size_t(n)));
-        if (nl) n = int(nl - (inBuf + inStart)) + 1;
-        if (nl || n == limit || (inputEof && n > 0)) {
-            std::memcpy(buf, inBuf + inStart, size_t(n));
-            buf[n] = 0;
-            inStart += n;
-            return true;
-        }
+        if (takeLine(buf, size - 2)) return true;
         if (inputEof || !fillBuffer()) {
             if (buffered() == 0) return false;
         }
