@@ -72,6 +72,17 @@ extern THREAD_STATE constinit uint64_t undoStack[GAME_PLIES];  // gameCounter | 
 extern THREAD_STATE constinit uint64_t keyHistory[GAME_PLIES]; // fullKey of the position at each ply of the current line
 extern THREAD_STATE constinit int setupPly;                    // the ply at which the current position was set up
 
+// A thread's whole board: the position, its state words and its stacks. A game can go on
+// from a copy, or a search start from one on another thread.
+struct BoardState {
+    Position pos;
+    int sideToMove, stateFlags, gameCounter, setupPly;
+    uint64_t undoStack[GAME_PLIES];
+    uint64_t keyHistory[GAME_PLIES];
+};
+void saveBoard(BoardState& s);       // this thread's board into s
+void loadBoard(const BoardState& s); // and back
+
 inline int gamePly() { return gameCounter & PLY_MASK; }
 inline int fiftyCount() { return gameCounter >> 10; }
 inline int epSquare() { return stateFlags & 63; }

@@ -25,10 +25,8 @@ constexpr int HELPER_LAST_DEPTH = 100;
 
 // What a helper copies from the main thread when a search starts.
 struct RootState {
-    Position pos;
-    int sideToMove, stateFlags, gameCounter, setupPly, randomLevel;
-    uint64_t undoStack[GAME_PLIES];
-    uint64_t keyHistory[GAME_PLIES];
+    BoardState board;
+    int randomLevel;
     Move pvRow[MAX_PLY];
 };
 RootState root;
@@ -102,14 +100,8 @@ void publishCounts() {
 // Odd helpers search one ply deeper at each step, so that the threads do not all wait for
 // the same entries.
 void helperSearch(int index, int) {
-    pos = root.pos;
-    sideToMove = root.sideToMove;
-    stateFlags = root.stateFlags;
-    gameCounter = root.gameCounter;
-    setupPly = root.setupPly;
+    loadBoard(root.board);
     randomLevel = root.randomLevel;
-    std::memcpy(undoStack, root.undoStack, sizeof undoStack);
-    std::memcpy(keyHistory, root.keyHistory, sizeof keyHistory);
     std::memcpy(pv[0], root.pvRow, sizeof root.pvRow);
     clearOrdering();
     stopSearch = 0;
@@ -181,14 +173,8 @@ void startHelpers() {
     if (searching) stopHelpers();
     searching = true;
     if (helperCount == 0) return;
-    root.pos = pos;
-    root.sideToMove = sideToMove;
-    root.stateFlags = stateFlags;
-    root.gameCounter = gameCounter;
-    root.setupPly = setupPly;
+    saveBoard(root.board);
     root.randomLevel = randomLevel;
-    std::memcpy(root.undoStack, undoStack, sizeof root.undoStack);
-    std::memcpy(root.keyHistory, keyHistory, sizeof root.keyHistory);
     std::memcpy(root.pvRow, pv[0], sizeof root.pvRow);
     for (int i = 0; i < helperCount; i++) {
         counts[i].nodes.store(0, std::memory_order_relaxed);

@@ -23,35 +23,9 @@ uint8_t loadedBookActive;
 uint64_t lastRootKey; // fullKey of the last search's root, 0 when none
 
 // Everything a position command changes, kept so that a refused command changes nothing.
-struct SavedGame {
-    Position p;
-    int side, flags, counter, setup;
-    uint64_t undo[GAME_PLIES];
-    uint64_t keys[GAME_PLIES];
-};
-SavedGame saved;
+BoardState saved;
 
 Move listed[GAME_PLIES]; // the moves of the command being carried out
-
-void saveGame() {
-    saved.p = pos;
-    saved.side = sideToMove;
-    saved.flags = stateFlags;
-    saved.counter = gameCounter;
-    saved.setup = setupPly;
-    std::memcpy(saved.undo, undoStack, sizeof undoStack);
-    std::memcpy(saved.keys, keyHistory, sizeof keyHistory);
-}
-
-void restoreGame() {
-    pos = saved.p;
-    sideToMove = saved.side;
-    stateFlags = saved.flags;
-    gameCounter = saved.counter;
-    setupPly = saved.setup;
-    std::memcpy(undoStack, saved.undo, sizeof undoStack);
-    std::memcpy(keyHistory, saved.keys, sizeof keyHistory);
-}
 
 // A move of the game: made, with the key of the new position recorded for the draw test.
 void playListed(Move m) {
@@ -168,7 +142,7 @@ bool setUciPosition(const char* args) {
     while (w && !isWord(w, "moves")) w = nextWord(afterWord(w));
     p = w ? afterWord(w) : p + std::strlen(p);
 
-    saveGame();
+    saveBoard(saved);
     if (!setupPosition(fen, 0)) {
         std::printf("info string position: illegal position %s\n", fen);
         return false;
@@ -185,7 +159,7 @@ bool setUciPosition(const char* args) {
                             lastListPly());
             else
                 std::printf("info string position: illegal move %.*s\n", int(p - w), w);
-            restoreGame();
+            loadBoard(saved);
             return false;
         }
         listed[n++] = m;
