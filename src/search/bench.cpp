@@ -8,7 +8,6 @@
 #include "position/notation.h"
 #include "system/platform.h"
 #include "game/settings.h"
-#include "movegen/attacks.h"
 #include "position/fen.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -82,14 +81,11 @@ int runBench(int depth, int threads) {
             printf("%2d  refused position %s\n", index, fen);
             continue;
         }
-        clearOrdering();
         pv[0][0] = 0;
-        stopSearch = 0;
-        nodes = qnodes = evals = 0;
+        const uint64_t rootCheckers = resetForSearch();
         timeBudget = ~uint64_t(0) >> 1;
         const auto searchStart = std::chrono::steady_clock::now();
         startTime = getTime();
-        const uint64_t rootCheckers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
         int score = 0;
         startHelpers();
         for (int d = 1; d <= depth; d++) score = searchIteration(rootCheckers, d, score);

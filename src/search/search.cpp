@@ -90,6 +90,13 @@ void pollInputAndClock() {
     if (nodeLimit != 0 && stopSearch == 0 && totalNodes() >= nodeLimit) stopSearch = SEARCH_STOP_PLAY;
 }
 
+Bitboard resetForSearch() {
+    clearOrdering();
+    stopSearch = 0;
+    nodes = qnodes = evals = 0;
+    return attackersOf(pos.kingSquare[sideToMove], sideToMove);
+}
+
 int marginBucket(int x) {
     static constexpr int LIMITS[8] = {4, 13, 43, 149, 519, 1809, 6311, 22027};
     int r = 0;

@@ -38,6 +38,9 @@ uint64_t elapsedMs();
 // Handles the lines waiting on input and, unless pondering, stops the search when its
 // time budget is spent.
 void pollInputAndClock();
+// Readies this thread for a search from the current position: clears the ordering tables,
+// the node counters and the stop. Returns the checkers of the side to move, the root's.
+Bitboard resetForSearch();
 int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded);
 // Null-move reduction bucket of a margin.
 int marginBucket(int x);

@@ -9,7 +9,6 @@
 #include "game/movetext.h"
 #include "system/platform.h"
 #include "game/settings.h"
-#include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -96,10 +95,7 @@ ThinkResult think(int t) {
     timeBudget = budget;
     startTime = getTime();
     startClock = std::clock();
-    const Bitboard rootCheckers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
-    clearOrdering();
-    stopSearch = 0;
-    nodes = qnodes = evals = 0;
+    const Bitboard rootCheckers = resetForSearch();
 
     // Mated or stalemated: the result line is out already; there is nothing to play.
     {

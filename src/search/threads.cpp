@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "eval/eval.h"
-#include "movegen/attacks.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/search.h"
@@ -103,11 +102,7 @@ void helperSearch(int index, int) {
     loadBoard(root.board);
     randomLevel = root.randomLevel;
     std::memcpy(pv[0], root.pvRow, sizeof root.pvRow);
-    clearOrdering();
-    stopSearch = 0;
-    nodes = qnodes = evals = 0;
-
-    const Bitboard rootCheckers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
+    const Bitboard rootCheckers = resetForSearch();
     int score = 0;
     for (int d = 1 + (index & 1); d <= HELPER_LAST_DEPTH; d++) {
         if (helpersStop.load(std::memory_order_relaxed)) break;

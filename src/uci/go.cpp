@@ -7,7 +7,6 @@
 #include "eval/eval.h"
 #include "game/book.h"
 #include "game/settings.h"
-#include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "position/makemove.h"
 #include "position/notation.h"
@@ -252,10 +251,7 @@ bool runGo(const GoLimits& g) {
 
     timeBudget = budget;
     startTime = getTime();
-    const Bitboard rootCheckers = attackersOf(pos.kingSquare[side], side);
-    clearOrdering();
-    stopSearch = 0;
-    nodes = qnodes = evals = 0;
+    const Bitboard rootCheckers = resetForSearch();
 
     MoveList legal;
     generateLegal(side, legal);
