@@ -34,8 +34,18 @@ inline int reportFd = 2;
 
 // The program's start-up less the book file: protocol output goes nowhere, and standard
 // input is a pipe that stays open, so that nothing is pending and nothing ever ends it. The
-// protocol target writes its lines into it; the writer is kept here.
+// protocol targets write their lines into it with feed.
 inline int inputWriter = -1;
+
+// Inputs are at most a few KiB: they fit the pipe, so writing never blocks.
+inline void feed(const void* p, size_t n) {
+    const char* c = static_cast<const char*>(p);
+    while (n) {
+        const ssize_t w = write(inputWriter, c, n);
+        if (w <= 0) std::abort();
+        c += w, n -= size_t(w);
+    }
+}
 
 inline void fuzzStartup() {
     reportFd = dup(2);

@@ -51,15 +51,6 @@ void loadTestBook() {
 // The main loop's line buffer; a global so that the sanitizer guards its bounds.
 char line[256];
 char scratch[256];
-// Inputs are at most a few KiB: they fit the pipe, so writing never blocks.
-void feed(const void* p, size_t n) {
-    const char* c = static_cast<const char*>(p);
-    while (n) {
-        const ssize_t w = write(inputWriter, c, n);
-        if (w <= 0) std::abort();
-        c += w, n -= size_t(w);
-    }
-}
 
 // What the main loop does with a code.
 bool act(CommandCode code) {

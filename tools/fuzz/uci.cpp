@@ -35,15 +35,6 @@ const char BOOK[] =
     "[White \"Zandorth 5.10.5\"]\n[Black \"Other\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n"
     "[White \"Other\"]\n[Black \"Zandorth\"]\n[Result \"1/2-1/2\"]\n\n1.d4 d5 2.c4 e6 *\n";
 
-void feed(const void* p, size_t n) {
-    const char* c = static_cast<const char*>(p);
-    while (n) {
-        const ssize_t w = write(inputWriter, c, n);
-        if (w <= 0) std::abort();
-        c += w, n -= size_t(w);
-    }
-}
-
 bool containsWord(const char* line, const char* word) {
     const size_t n = std::strlen(word);
     for (const char* p = line; *p; ++p) {
