@@ -14,6 +14,21 @@ void startLongSearch(EngineProcess& e) {
     ASSERT_TRUE(readThinking(e, 5000, t));
 }
 
+enum SearchMode { OWN_MOVE, PONDERING, ANALYSING };
+
+// Sets the engine searching: its own move with two seconds, pondering on a predicted reply,
+// or analysis. False when pondering could not be started.
+bool startSearching(EngineProcess& e, SearchMode mode) {
+    if (mode == PONDERING) return !startPondering(e, 1).predicted.empty();
+    if (mode == OWN_MOVE) {
+        e.send("st 2");
+        e.send("go");
+    } else {
+        e.send("analyze");
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(PlayInput, PingIsAnsweredQuestionMarkMovesQuitEnds) {
@@ -83,21 +98,14 @@ TEST(PlayInput, ForceAndNewDuringSearchStopItWithoutAMove) {
 }
 
 TEST(PlayInput, EndOfInputFinishesOwnMoveButEndsPonderingAndAnalysis) {
-    enum Mode { OWN_MOVE, PONDERING, ANALYSING };
-    for (Mode mode : {OWN_MOVE, PONDERING, ANALYSING}) {
+    for (SearchMode mode : {OWN_MOVE, PONDERING, ANALYSING}) {
         SCOPED_TRACE(int(mode));
         ScratchDir dir;
         EngineProcess e({}, dir.path());
         ASSERT_TRUE(e.started());
         ThinkingLine t;
-        if (mode == OWN_MOVE) {
-            e.send("st 2");
-            e.send("go");
-            ASSERT_TRUE(readThinking(e, 5000, t));
-        } else if (mode == PONDERING) {
-            ASSERT_FALSE(startPondering(e, 1).predicted.empty());
-        } else {
-            e.send("analyze");
+        ASSERT_TRUE(startSearching(e, mode));
+        if (mode != PONDERING) {
             ASSERT_TRUE(readThinking(e, 5000, t));
         }
         e.closeStdin();
@@ -117,21 +125,13 @@ TEST(PlayInput, EndOfInputFinishesOwnMoveButEndsPonderingAndAnalysis) {
 TEST(PlayInput, PingAloneKeepsEverySearchGoing) {
     // The pong comes at once, and with no line behind the ping the search goes on: the own
     // move comes when its time is up, pondering and analysis go on deepening.
-    enum Mode { OWN_MOVE, PONDERING, ANALYSING };
-    for (Mode mode : {OWN_MOVE, PONDERING, ANALYSING}) {
+    for (SearchMode mode : {OWN_MOVE, PONDERING, ANALYSING}) {
         SCOPED_TRACE(int(mode));
         ScratchDir dir;
         EngineProcess e({}, dir.path());
         ASSERT_TRUE(e.started());
         ThinkingLine t;
-        if (mode == OWN_MOVE) {
-            e.send("st 2");
-            e.send("go");
-        } else if (mode == PONDERING) {
-            ASSERT_FALSE(startPondering(e, 1).predicted.empty());
-        } else {
-            e.send("analyze");
-        }
+        ASSERT_TRUE(startSearching(e, mode));
         do ASSERT_TRUE(readThinking(e, 5000, t));
         while (t.depth < 4);
         e.send("ping 7");
