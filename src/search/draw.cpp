@@ -46,6 +46,6 @@ Move legalPvMove(int side, int i) {
 
 Move legalTableMove(int side) {
     const uint64_t key = fullKey(side);
-    const HashEntry& e = hashSlot(key);
+    const HashEntry e = loadEntry(hashSlot(key));
     return e.key == key && isLegal(side, e.move) ? e.move : 0;
 }
