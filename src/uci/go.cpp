@@ -89,11 +89,12 @@ int selectiveDepth(int rootPly, int depth) {
     return deepest + 1 > depth ? deepest + 1 : depth;
 }
 
-// Thousandths of the table in use, from its first thousand entries.
+// Thousandths of the table in use, from its first thousand entries. Helpers may be writing
+// them: each key is read whole, as the search reads it.
 int hashFull() {
     const uint64_t n = hashMask + 1 < 1000 ? hashMask + 1 : 1000;
     int used = 0;
-    for (uint64_t i = 0; i < n; i++) used += hashTable[i].key != 0;
+    for (uint64_t i = 0; i < n; i++) used += std::atomic_ref<uint64_t>(hashTable[i].key).load(std::memory_order_relaxed) != 0;
     return int(uint64_t(used) * 1000 / n);
 }
 
