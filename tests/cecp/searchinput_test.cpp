@@ -71,10 +71,7 @@ TEST(Input, APonderMoveComesFromTheTableWhenTheLineEndedWithTheEngineMove) {
         const Move m = parseMove(text, c.stored[1] == '7' ? BLACK : WHITE, 0);
         ASSERT_GT(m, 0);
         const uint64_t key = fullKey(WHITE);
-        HashEntry& e = hashSlot(key);
-        e.key = c.ownKey ? key : key ^ 1;
-        e.move = m;
-        markHashUsed();
+        storeEntry(hashSlot(key), c.ownKey ? key : key ^ 1, m, 0, 0, BOUND_EXACT);
         std::memset(pv, 0, sizeof pv);
         engineSide = BLACK;
         pondering = 0;

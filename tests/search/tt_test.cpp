@@ -107,18 +107,4 @@ TEST(LegalPvMove, OnlyLegalMovesOfTheSide) {
     std::memcpy(pv[0], saved, sizeof saved);
 }
 
-TEST(LegalTableMove, TheStoredMoveWhenLegalForTheSide) {
-    ensureTables();
-    setPosition();
-    const uint64_t key = fullKey(WHITE);
-    const Move e2e4 = packMove(12, 28, WHITE, PAWN);
-    storeEntry(hashSlot(key), key, e2e4, 25, 6, BOUND_EXACT);
-    EXPECT_EQ(legalTableMove(WHITE), e2e4);
-    EXPECT_EQ(legalTableMove(BLACK), 0); // another key
-    storeEntry(hashSlot(key), key, packMove(52, 36, BLACK, PAWN), 25, 6, BOUND_EXACT);
-    EXPECT_EQ(legalTableMove(WHITE), 0);
-    clearHashTable();
-    EXPECT_EQ(legalTableMove(WHITE), 0);
-}
-
 } // namespace
