@@ -49,8 +49,9 @@ match --games 2 --pgn "$work/games.pgn"
 # ZANDORTH_BOOK_GAMES=0 leaves them out (the Windows run, whose reader is the same).
 [ ${#extra[@]} -eq 0 ] && [ "${ZANDORTH_BOOK_GAMES:-1}" != 0 ] || exit 0
 # The book keeps the engine's games as White only when it won: should it not
-# have, another game as White (the first game of a match) gives it one more try.
-for try in 1 2; do
+# have, another game as White (the first game of a match) gives it one more try,
+# up to four (a loss and two draws in three games as White have been seen).
+for try in 1 2 3 4; do
   python3 "$src/tests/e2e/book_moves.py" --white "$work/games.pgn" && break
   match --games 1 --pgn "$work/games.pgn"
 done
