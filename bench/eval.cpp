@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "game/game.h"
 #include "eval/eval.h"
 #include "position/fen.h"
 #include "position/tables.h"
@@ -43,12 +44,12 @@ int main() {
     std::vector<Position> boards;
     std::vector<int> sides;
     for (int i = 0; i < n; i++) {
-        if (!setupPosition(FENS[i], 0)) {
+        if (!setupGame(FENS[i], 0)) {
             std::fprintf(stderr, "bench_eval: bad position %s\n", FENS[i]);
             return 1;
         }
-        boards.push_back(pos);
-        sides.push_back(sideToMove);
+        boards.push_back(game);
+        sides.push_back(game.sideToMove);
     }
 
     // Cycle through the set so that no one position stays in the branch predictors; each
@@ -60,8 +61,8 @@ int main() {
         auto t0 = std::chrono::steady_clock::now();
         for (int p = 0; p < passes; p++)
             for (int i = 0; i < n; i++) {
-                pos = boards[i];
-                sink += evaluate(sides[i]);
+                game = boards[i];
+                sink += evaluate(game, sides[i]);
             }
         auto t1 = std::chrono::steady_clock::now();
         rounds.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / (double(passes) * n));

@@ -1,10 +1,11 @@
-// Perft speed of the move generator and make/unmake: nodes, time and nodes per second, with
+// Perft speed of the move generator and make/unmake: mainThread.nodes, time and nodes per second, with
 // the last ply counted and with it generated.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include "game/game.h"
 #include "movegen/perft.h"
 #include "position/fen.h"
 #include "position/tables.h"
@@ -43,27 +44,27 @@ int main(int argc, char** argv) {
         double ms = 0;
     };
     Variant variants[] = {
-        {"counted", [](int side, int depth) { return perft(side, depth, 0); }},
-        {"generated", perftGenerated},
+        {"counted", [](int side, int depth) { return perft(game, side, depth, 0); }},
+        {"generated", [](int side, int depth) { return perftGenerated(game, side, depth); }},
     };
     const char* only = argc >= 4 ? argv[3] : nullptr;
     auto nps = [](uint64_t n, double ms) { return ms > 0 ? n * 1000.0 / ms : 0.0; };
     auto run = [&](const char* name, const char* fen, int depth, uint64_t expected) {
         for (Variant& v : variants) {
             if (only && std::strcmp(only, v.name) != 0) continue;
-            if (!setupPosition(fen, 0)) {
+            if (!setupGame(fen, 0)) {
                 std::printf("perft %s: position refused\n", name);
                 ++failures;
                 return;
             }
             auto t0 = std::chrono::steady_clock::now();
-            uint64_t n = v.run(sideToMove, depth);
+            uint64_t n = v.run(game.sideToMove, depth);
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             v.nodes += n;
             v.ms += ms;
             // Without a published count the two variants must agree.
             const bool wrong = expected ? n != expected : (&v != variants && !only && n != variants[0].nodes);
-            std::printf("perft %-9s %-8s depth %d: %llu nodes, %.0f ms, %.0f nodes/s%s\n", v.name, name, depth,
+            std::printf("perft %-9s %-8s depth %d: %llu mainThread.nodes, %.0f ms, %.0f nodes/s%s\n", v.name, name, depth,
                         (unsigned long long)n, ms, nps(n, ms), wrong ? "  WRONG COUNT" : "");
             if (wrong) ++failures;
         }
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     } else {
         for (const Case& c : CASES) run(c.name, c.fen, c.depth, c.expected);
         for (const Variant& v : variants)
-            std::printf("perft %-9s total: %llu nodes, %.0f ms, %.0f nodes/s\n", v.name, (unsigned long long)v.nodes,
+            std::printf("perft %-9s total: %llu mainThread.nodes, %.0f ms, %.0f nodes/s\n", v.name, (unsigned long long)v.nodes,
                         v.ms, nps(v.nodes, v.ms));
     }
     return failures ? 1 : 0;

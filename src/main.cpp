@@ -8,7 +8,7 @@
 #include "game/settings.h"
 #include "game/version.h"
 #include "search/bench.h"
-#include "search/think.h"
+#include "cecp/think.h"
 #include "uci/loop.h"
 #include "search/threads.h"
 

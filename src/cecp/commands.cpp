@@ -6,6 +6,8 @@
 #include "eval/eval.h"
 #include "system/text.h"
 #include "system/lines.h"
+#include "cecp/think.h"
+#include "game/game.h"
 #include "game/settings.h"
 #include "game/version.h"
 #include "movegen/perft.h"
@@ -14,7 +16,7 @@
 #include "position/notation.h"
 #include "search/draw.h"
 #include "search/search.h"
-#include "search/think.h"
+#include "search/root.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -73,8 +75,8 @@ void readLevel(const char* p) {
 void printHint(int outsideSearch) {
     Move m = 0;
     if (pondering && !analyzing) m = ponderMove;
-    else if (outsideSearch && !analyzing && engineSide != -1 && engineSide != sideToMove && !pos.bookActive)
-        m = legalPvMove(sideToMove, 0);
+    else if (outsideSearch && !analyzing && engineSide != -1 && engineSide != game.sideToMove && !game.bookActive)
+        m = legalPvMove(game, mainThread, game.sideToMove, 0);
     if (m == 0) return;
     char text[8];
     formatMove(m, text);
@@ -103,7 +105,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     if (begins(line, "otim", 4)) return CMD_DONE;
     if (begins(line, "go", 2)) {
         // While pondering the predicted reply is on the board: the engine is the side not to move there.
-        engineSide = sideToMove ^ (pondering ? 1 : 0);
+        engineSide = game.sideToMove ^ (pondering ? 1 : 0);
         return CMD_DONE;
     }
     if (begins(line, "setboard", 8)) {
@@ -177,12 +179,12 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     if (begins(line, "perft", 5)) {
         for (int d = 1; d <= maxDepth; ++d) {
             if (lineWaiting()) break;
-            perftReport(sideToMove, d);
+            perftReport(game, game.sideToMove, d);
         }
         return CMD_DONE;
     }
     if (begins(line, "divide", 6)) {
-        perft(sideToMove, maxDepth, 1);
+        perft(game, game.sideToMove, maxDepth, 1);
         return CMD_DONE;
     }
     // A bare FEN line: analyse that position. A refused one changes nothing, analysis
@@ -231,7 +233,7 @@ CommandCode handleCommand(char* line, int outsideSearch) {
 }
 
 bool setupFromCommand(const char* fen) {
-    if (setupPosition(fen, 1)) return true;
+    if (setupGame(fen, 1)) return true;
     std::printf("tellusererror Illegal position\n");
     return false;
 }

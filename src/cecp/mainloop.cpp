@@ -16,7 +16,8 @@
 #include "position/tables.h"
 #include "cecp/searchinput.h"
 #include "search/search.h"
-#include "search/think.h"
+#include "cecp/think.h"
+#include "game/game.h"
 
 void startup() {
     // Every reply must reach the interface at once; stdin is read through readInputLine only.
@@ -30,7 +31,7 @@ void startup() {
 }
 
 bool handleMoveLine(char* line, int side) {
-    int m = parseMove(line, side, 0);
+    int m = parseMove(game, line, side, 0);
     if (m == 0) {
         std::fprintf(stderr, "Illegal move: %s\n", line);
         return false;
@@ -52,15 +53,15 @@ int mainLoop(const char* firstLine) {
     bool goOn = false;
     std::snprintf(pendingLine, sizeof pendingLine, "%s", firstLine);
     for (;;) {
-        if (engineSide == sideToMove || analyzing)
+        if (engineSide == game.sideToMove || analyzing)
             goOn = think(timeLeft) == ThinkResult::GO_ON;
-        else if (goOn && ponderOn && engineSide != -1 && !pos.bookActive)
+        else if (goOn && ponderOn && engineSide != -1 && !game.bookActive)
             goOn = startPonder();
 
         // After the engine's move the next pass ponders; after the ponder start it thinks.
-        if (ponderOn && !pos.bookActive && engineSide != -1 && goOn) continue;
+        if (ponderOn && !game.bookActive && engineSide != -1 && goOn) continue;
 
-        int side = sideToMove;
+        int side = game.sideToMove;
         if (pendingLine[0]) {
             std::memcpy(line, pendingLine, sizeof line);
             line[sizeof line - 1] = 0;
@@ -74,7 +75,7 @@ int mainLoop(const char* firstLine) {
 
         switch (code) {
         case CMD_UNDO:
-            if (gamePly() > 0) takeBack();
+            if (gamePly(game) > 0) takeBackMove();
             break;
         case CMD_FORCE:
             pondering = 0;
@@ -90,8 +91,8 @@ int mainLoop(const char* firstLine) {
             engineSide = -1;
             break;
         case CMD_REMOVE:
-            if (gamePly() > 0) takeBack();
-            if (gamePly() > 0) takeBack();
+            if (gamePly(game) > 0) takeBackMove();
+            if (gamePly(game) > 0) takeBackMove();
             break;
         case CMD_NEW:
             loadBook();

@@ -1,6 +1,7 @@
 #include "cecp/searchinput.h"
 
 #include "cecp/commands.h"
+#include "game/game.h"
 #include "game/gameend.h"
 #include "game/movetext.h"
 #include "game/settings.h"
@@ -28,7 +29,7 @@ int readDuringSearch() {
         c = CMD_DONE;
     }
     if (ponderOn && c == CMD_DONE) {
-        if (engineSide != sideToMove) pondering = a;
+        if (engineSide != game.sideToMove) pondering = a;
         pendingLine[0] = 0;
         return pondering ? SEARCH_GO_ON : SEARCH_STOP_PLAY;
     }
@@ -41,7 +42,7 @@ int readDuringSearch() {
         // Thinking on its own move there is no prediction to compare with: the engine plays
         // its best move so far and the main loop takes the line.
         if (ponderMove == 0) return SEARCH_STOP_FOR_LINE;
-        int m = parseMove(pendingLine, moveSide(ponderMove), ponderMove);
+        int m = parseMove(game, pendingLine, moveSide(ponderMove), ponderMove);
         if (m == 0 || m == -1) return SEARCH_STOP_FOR_LINE;
         pendingLine[0] = 0;
         ponderMove = 0;
@@ -53,12 +54,12 @@ int readDuringSearch() {
 }
 
 bool startPonder() {
-    ponderMove = legalPvMove(sideToMove, 0);
-    if (ponderMove == 0) ponderMove = legalTableMove(sideToMove); // the line ended with our move
+    ponderMove = legalPvMove(game, mainThread, game.sideToMove, 0);
+    if (ponderMove == 0) ponderMove = legalTableMove(game, game.sideToMove); // the line ended with our move
     if (ponderMove != 0) {
         pondering = 1;
         if (playMove(ponderMove) != GAME_ON) {
-            takeBack();
+            takeBackMove();
             ponderMove = 0;
             pondering = 0;
         }

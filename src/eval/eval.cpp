@@ -6,9 +6,6 @@
 #include "eval/eval.h"
 #include "position/tables.h"
 
-THREAD_STATE constinit uint64_t evals{};
-THREAD_STATE constinit int randomLevel{};
-
 namespace {
 
 constexpr Bitboard FILE_A = 0x0101010101010101ULL;
@@ -25,7 +22,7 @@ struct Scale {
     int advance[8]; // passedBase 1 << k, times s * s / 10000, by relative rank k + 1
 };
 
-inline Scale scaleOf() {
+inline Scale scaleOf(const Board& pos, int randomLevel) {
     Scale sc;
     sc.s = 10400 / (pos.pieceWeight[WHITE] + pos.pieceWeight[BLACK] + 80) + randomLevel;
     sc.s2 = sc.s * sc.s;
@@ -54,7 +51,7 @@ inline Bitboard behind(Bitboard p, int c) {
 // sums: every pawn rule below is a property of single squares, and a pawn's two capture
 // targets lie in different shifted sets.
 // Always inlined, so that each of the two calls in evaluate() is compiled for its colour.
-[[gnu::always_inline]] inline int sideScore(const int c, const Scale& sc) {
+[[gnu::always_inline]] inline int sideScore(const Board& pos, const int c, const Scale& sc) {
     const int them = c ^ 1;
     const Bitboard own = pos.colourBoard[c];
     const Bitboard enemy = pos.colourBoard[them];
@@ -152,24 +149,14 @@ inline Bitboard behind(Bitboard p, int c) {
 
 } // namespace
 
-int evaluateSide(int side) {
-    const Scale sc = scaleOf();
-    return side == WHITE ? sideScore(WHITE, sc) : sideScore(BLACK, sc);
+int evaluateSide(const Board& pos, int side, int randomLevel) {
+    const Scale sc = scaleOf(pos, randomLevel);
+    return side == WHITE ? sideScore(pos, WHITE, sc) : sideScore(pos, BLACK, sc);
 }
 
-namespace {
-
-// White's evaluation of recent positions, by piece placement and random level. A quarter to a
-// third of the calls in a search meet a position evaluated shortly before: the quiescence
-// search's stand-pat right after its search node's own evaluation, and transpositions. An
-// entry holds the key's upper 48 bits, apart from the bits that index it, and the score in
-// the low 16 (the score fits, being clamped). One table per thread.
-constexpr int EVAL_CACHE_BITS = 14;
-thread_local uint64_t evalCache[1 << EVAL_CACHE_BITS];
-
-inline int whiteScore() {
-    const Scale sc = scaleOf();
-    const int white = sideScore(WHITE, sc) - sideScore(BLACK, sc);
+int evaluateWhite(const Board& pos, int randomLevel) {
+    const Scale sc = scaleOf(pos, randomLevel);
+    const int white = sideScore(pos, WHITE, sc) - sideScore(pos, BLACK, sc);
 
     // A side ahead in material without pawns and with too little to mate gets no credit
     // for it.
@@ -184,20 +171,4 @@ inline int whiteScore() {
         if ((w < 5 || (w <= 8 && w <= pos.pieceWeight[WHITE] + 3)) && !(pawns & pos.colourBoard[BLACK])) score = white;
     }
     return std::clamp(score, -EVAL_LIMIT, EVAL_LIMIT);
-}
-
-} // namespace
-
-int evaluate(int side) {
-    evals++;
-    const uint64_t key = pos.hashKey ^ uint64_t(randomLevel) * 0x9E3779B97F4A7C15ULL;
-    uint64_t& e = evalCache[key & ((1 << EVAL_CACHE_BITS) - 1)];
-    int score;
-    if (((e ^ key) & ~uint64_t(0xFFFF)) == 0) {
-        score = int16_t(e & 0xFFFF);
-    } else {
-        score = whiteScore();
-        e = (key & ~uint64_t(0xFFFF)) | uint16_t(score);
-    }
-    return side == WHITE ? score : -score;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "game/game.h"
 #include "game/movetext.h"
 #include "game/settings.h"
 #include "system/text.h"
@@ -30,6 +31,9 @@ bool readBookLine(FILE* f, char* line) {
 
 // The game being read. Its tags give the engine's side; its moves fill slot g from its
 // first move on, until the result token, the next game's tags or the end of the file.
+// The board the games are played over while the book is read.
+Position reader;
+
 struct GameReader {
     int side = 2;          // the engine's side in this game, 2 when it did not play or lost it
     bool tagsOpen = false; // the last line was a tag line
@@ -86,11 +90,11 @@ void readSymbol(GameReader& r, char* t, int& g) {
         r.started = true;
         r.storing = true;
         r.ply = 0;
-        setupPosition(START_FEN, 0); // the transposition table is left as it was
+        setupPosition(reader, START_FEN);
     }
     if (!r.storing) return;
     const int mover = r.ply & 1;
-    const int m = parseMove(move, mover, 0);
+    const int m = parseMove(reader, move, mover, 0);
     Move* row = bookMoves[g];
     if (m <= 0) {
         // A move that is no legal move here ends the stored line; the moves before it stay.
@@ -98,7 +102,7 @@ void readSymbol(GameReader& r, char* t, int& g) {
         r.storing = false;
         return;
     }
-    makeMove(m, mover);
+    makeMove(reader, m, mover);
     row[r.ply++] = m;
     if (r.ply == BOOK_PLIES) r.storing = false; // the row is full: no end entry
 }
@@ -212,8 +216,8 @@ void loadBookFrom(FILE* f) {
     }
     if (g < BOOK_GAMES) endGame(r, g);
     if (g < BOOK_GAMES) bookSide[g] = 2;
-    setupPosition(START_FEN, 1);
-    pos.bookActive = (bookCount[0] > 0 || bookCount[1] > 0) ? 1 : 0;
+    setupGame(START_FEN, 1);
+    game.bookActive = (bookCount[0] > 0 || bookCount[1] > 0) ? 1 : 0;
     engineSide = 1;
     randomLevel = 0;
 }
@@ -233,9 +237,9 @@ void filterBook(Move m, int p) {
 
 Move bookMove(int side, uint64_t t) {
     int live = bookCount[side];
-    int ply = gamePly();
+    int ply = gamePly(game);
     if (live <= 0 || ply >= BOOK_PLIES) {
-        pos.bookActive = 0;
+        game.bookActive = 0;
         return 0;
     }
     int n = int((zobrist[t & 0xfff] & 0xffffff) % uint64_t(live));
@@ -246,6 +250,6 @@ Move bookMove(int side, uint64_t t) {
             break;
         }
     }
-    pos.bookActive = 0;
+    game.bookActive = 0;
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include "game/settings.h"
 #include "movegen/generate.h"
-#include "search/search.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ int promotionCode(char c) {
 
 } // namespace
 
-int parseMove(char* text, int side, Move expected) {
+int parseMove(Position& pos, char* text, int side, Move expected) {
     int piece = PAWN;
     int p = 0;
 
@@ -101,13 +100,13 @@ int parseMove(char* text, int side, Move expected) {
     if (expected) return fits(expected) ? expected : 0;
 
     MoveList list;
-    generateLegal(side, list);
+    generateLegal(pos, side, list);
     for (int i = 0; i < list.count; i++)
         if (fits(list.move[i])) return list.move[i];
     return 0;
 }
 
-void printPvLine() {
+void printPvLine(const Move* line) {
     // One write for the whole line: standard output is unbuffered.
     char buf[MAX_PLY * 6 + 16];
     int n = 0;
@@ -117,8 +116,8 @@ void printPvLine() {
         buf[n++] = ')';
         buf[n++] = ' ';
     }
-    for (int i = 0; i < MAX_PLY && pv[0][i]; i++) {
-        n += formatMove(pv[0][i], buf + n);
+    for (int i = 0; i < MAX_PLY && line[i]; i++) {
+        n += formatMove(line[i], buf + n);
         buf[n++] = ' ';
     }
     std::fwrite(buf, 1, size_t(n), stdout);

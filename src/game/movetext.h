@@ -4,8 +4,9 @@
 #include "position/notation.h"
 
 // The Move the text describes, 0 when it has the shape of a move but none fits, -1 when it
-// is no move. With expected != 0 nothing is generated: expected or 0. A castling text has
+// is no move, for side in pos. With expected != 0 nothing is generated: expected or 0. A castling text has
 // its first four bytes rewritten (Kg1, Kc8, ...).
-int parseMove(char* text, int side, Move expected);
-// The predicted move in parentheses when pondering, then pv row 0, each move followed by a blank.
-void printPvLine();
+int parseMove(Position& pos, char* text, int side, Move expected);
+// The predicted move in parentheses when pondering, then line (ended by 0), each move
+// followed by a blank.
+void printPvLine(const Move* line);

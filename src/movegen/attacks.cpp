@@ -1,6 +1,6 @@
 #include "movegen/attacks.h"
 
-Bitboard attackersOf(Square square, int defender) {
+Bitboard attackersOf(const Board& pos, Square square, int defender) {
     const Bitboard occ = pos.occupied;
     return ((pawnAttacks[defender][0][square] & pos.pieceBoard[PAWN]) | (knightAttacks[square] & pos.pieceBoard[KNIGHT]) |
             (rookAttacks(square, occ) & (pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN])) |
@@ -8,7 +8,7 @@ Bitboard attackersOf(Square square, int defender) {
            pos.colourBoard[defender ^ 1];
 }
 
-Bitboard pinnedPieces(Square s, int attacker) {
+Bitboard pinnedPieces(const Board& pos, Square s, int attacker) {
     const Bitboard own = pos.colourBoard[attacker ^ 1], enemy = pos.colourBoard[attacker];
     const Bitboard occ = pos.occupied;
     Bitboard result = 0;

@@ -8,7 +8,7 @@ enum { LINE_RANK = 8, LINE_FILE = 16, LINE_DIAG = 32, LINE_ANTI = 64 };
 
 // 1 when a piece of defender's opponent (its king included) attacks square; inline for
 // the generators' inner loops.
-inline int isAttacked(Square square, int defender) {
+inline int isAttacked(const Board& pos, Square square, int defender) {
     const Bitboard enemy = pos.colourBoard[defender ^ 1];
     const Bitboard occ = pos.occupied;
     if (pawnAttacks[defender][0][square] & pos.pieceBoard[PAWN] & enemy) return 1;
@@ -19,10 +19,10 @@ inline int isAttacked(Square square, int defender) {
     return 0;
 }
 // The pieces of defender's opponent, kings excluded, that attack square.
-Bitboard attackersOf(Square square, int defender);
+Bitboard attackersOf(const Board& pos, Square square, int defender);
 // The pieces of attacker's opponent pinned to square by sliders of attacker; called as
-// pinnedPieces(kingSquare[c], c ^ 1) for the pieces of c pinned to c's king.
-Bitboard pinnedPieces(Square square, int attacker);
+// pinnedPieces(pos, kingSquare[c], c ^ 1) for the pieces of c pinned to c's king.
+Bitboard pinnedPieces(const Board& pos, Square square, int attacker);
 // Kind of line through two aligned squares.
 inline int lineClass(Square a, Square b) {
     if (((a ^ b) & 0x38) == 0) return LINE_RANK;

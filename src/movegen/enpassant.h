@@ -6,9 +6,9 @@
 // The en-passant square when a capture there is sound: on the rank the side captures onto,
 // empty, with an enemy pawn behind it. A set-up position may name any square; an unsound
 // one must never make a pawn capture remove something that is not that pawn.
-inline Bitboard epTarget(int side) {
+inline Bitboard epTarget(const Position& pos, int side) {
     constexpr Bitboard RANK_3 = 0x0000000000FF0000ULL, RANK_6 = 0x0000FF0000000000ULL;
-    const int ep = stateFlags & 63;
+    const int ep = pos.stateFlags & 63;
     if (!ep) return 0;
     const Bitboard b = BIT[ep] & (side == WHITE ? RANK_6 : RANK_3) & ~pos.occupied;
     if (!b) return 0;
@@ -18,7 +18,7 @@ inline Bitboard epTarget(int side) {
 
 // Whether the en-passant capture from f leaves the own king unattacked by sliders. It takes
 // two pawns off one rank at once, which the pin set does not see.
-inline bool epSafe(int side, Square k, Square f, Square ep) {
+inline bool epSafe(const Board& pos, int side, Square k, Square f, Square ep) {
     const Bitboard occ = (pos.occupied ^ BIT[f] ^ BIT[ep ^ 8]) | BIT[ep];
     const Bitboard enemy = pos.colourBoard[side ^ 1];
     return !(rookAttacks(k, occ) & (pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]) & enemy) &&

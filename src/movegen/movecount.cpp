@@ -18,34 +18,34 @@ constexpr Bitboard FILE_A = 0x0101010101010101ULL;
 constexpr Bitboard FILE_H = 0x8080808080808080ULL;
 
 inline int popCount(Bitboard b) { return std::popcount(b); }
-inline Bitboard rooksQueens() { return pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]; }
-inline Bitboard bishopsQueens() { return pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]; }
+inline Bitboard rooksQueens(const Board& pos) { return pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]; }
+inline Bitboard bishopsQueens(const Board& pos) { return pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]; }
 
-inline int kingMoves(Bitboard targets, int side) {
+inline int kingMoves(const Board& pos, Bitboard targets, int side) {
     int n = 0;
-    while (targets) n += !isAttacked(popLowest(targets), side);
+    while (targets) n += !isAttacked(pos, popLowest(targets), side);
     return n;
 }
 
-inline int castlings(int side, Square k, Bitboard pinned) {
-    if (!((stateFlags >> side) & 0x140)) return 0;
+inline int castlings(const Position& pos, int side, Square k, Bitboard pinned) {
+    if (!((pos.stateFlags >> side) & 0x140)) return 0;
     const int home = side == WHITE ? 4 : 60;
     if (k != home) return 0;
     const int r0 = side == WHITE ? 0 : 56;
     const Bitboard rooks = pos.pieceBoard[ROOK] & pos.colourBoard[side] & ~pinned;
     int n = 0;
-    if ((rooks & BIT[r0]) && (stateFlags & (CASTLE_WQ << side)) &&
-        !(pos.occupied & (BIT[r0 + 1] | BIT[r0 + 2] | BIT[r0 + 3])) && !isAttacked(r0 + 3, side) &&
-        !isAttacked(r0 + 2, side))
+    if ((rooks & BIT[r0]) && (pos.stateFlags & (CASTLE_WQ << side)) &&
+        !(pos.occupied & (BIT[r0 + 1] | BIT[r0 + 2] | BIT[r0 + 3])) && !isAttacked(pos, r0 + 3, side) &&
+        !isAttacked(pos, r0 + 2, side))
         ++n;
-    if ((rooks & BIT[r0 + 7]) && (stateFlags & (CASTLE_WK << side)) && !(pos.occupied & (BIT[r0 + 5] | BIT[r0 + 6])) &&
-        !isAttacked(r0 + 5, side) && !isAttacked(r0 + 6, side))
+    if ((rooks & BIT[r0 + 7]) && (pos.stateFlags & (CASTLE_WK << side)) && !(pos.occupied & (BIT[r0 + 5] | BIT[r0 + 6])) &&
+        !isAttacked(pos, r0 + 5, side) && !isAttacked(pos, r0 + 6, side))
         ++n;
     return n;
 }
 
 // The moves of a side not in check.
-inline int unchecked(int side, Square k, Bitboard pinned) {
+inline int unchecked(const Position& pos, int side, Square k, Bitboard pinned) {
     const Bitboard own = pos.colourBoard[side];
     const Bitboard enemy = pos.colourBoard[side ^ 1];
     const Bitboard occ = pos.occupied;
@@ -56,15 +56,15 @@ inline int unchecked(int side, Square k, Bitboard pinned) {
     Bitboard b = free & pos.pieceBoard[KNIGHT];
     while (b) n += popCount(knightAttacks[popLowest(b)] & ~own);
     // A queen's straight and diagonal targets never overlap, so she is counted in two parts.
-    b = free & rooksQueens();
+    b = free & rooksQueens(pos);
     while (b) n += popCount(rookAttacks(popLowest(b), occ) & ~own);
-    b = free & bishopsQueens();
+    b = free & bishopsQueens(pos);
     while (b) n += popCount(bishopAttacks(popLowest(b), occ) & ~own);
     // A pinned slider moves only along its pin line, when it moves that way at all.
     b = pinned & (pos.pieceBoard[BISHOP] | pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]);
     while (b) {
         const int f = popLowest(b);
-        const int kl = pieceOn(f) | lineClass(f, k);
+        const int kl = pieceOn(pos, f) | lineClass(f, k);
         Bitboard to;
         if ((kl & (2 | LINE_RANK)) == (2 | LINE_RANK)) to = rankAttacks(f, occ);
         else if ((kl & (2 | LINE_FILE)) == (2 | LINE_FILE)) to = fileAttacks(f, occ);
@@ -94,11 +94,11 @@ inline int unchecked(int side, Square k, Bitboard pinned) {
     n += popCount(push1) + popCount(push2) + popCount(capA) + popCount(capH) +
          3 * (popCount(push1 & last) + popCount(capA & last) + popCount(capH & last));
 
-    const Bitboard ep = epTarget(side);
+    const Bitboard ep = epTarget(pos, side);
     if (ep) {
-        const int e = stateFlags & 63;
+        const int e = pos.stateFlags & 63;
         b = freePawns & pawnAttacks[side ^ 1][0][e];
-        while (b) n += epSafe(side, k, popLowest(b), e);
+        while (b) n += epSafe(pos, side, k, popLowest(b), e);
     }
 
     b = pawns & pinned;
@@ -117,18 +117,18 @@ inline int unchecked(int side, Square k, Bitboard pinned) {
         n += popCount((enemy | ep) & pawnAttacks[side][d][f]) * (r == 7 ? 4 : 1);
     }
 
-    return n + castlings(side, k, pinned) + kingMoves(kingAttacks[k] & ~own, side);
+    return n + castlings(pos, side, k, pinned) + kingMoves(pos, kingAttacks[k] & ~own, side);
 }
 
 // The moves of a side in check.
-inline int evasions(Bitboard checkers, int side, Square k, Bitboard pinned) {
+inline int evasions(Position& pos, Bitboard checkers, int side, Square k, Bitboard pinned) {
     const Bitboard own = pos.colourBoard[side];
     const Bitboard p = own & ~pinned;
     const Bitboard seventh = side == WHITE ? RANK_8 >> 8 : RANK_1 << 8;
 
     // The king is lifted so that a checking slider's line also covers the squares behind it.
     pos.occupied ^= BIT[k];
-    int n = kingMoves(kingAttacks[k] & ~own, side);
+    int n = kingMoves(pos, kingAttacks[k] & ~own, side);
     pos.occupied ^= BIT[k];
 
     if (checkers & (checkers - 1)) return n;
@@ -136,15 +136,15 @@ inline int evasions(Bitboard checkers, int side, Square k, Bitboard pinned) {
     const Bitboard occ = pos.occupied;
 
     const Bitboard capturers = ((pawnAttacks[side ^ 1][0][c] & pos.pieceBoard[PAWN]) | (knightAttacks[c] & pos.pieceBoard[KNIGHT]) |
-                                (rookAttacks(c, occ) & rooksQueens()) | (bishopAttacks(c, occ) & bishopsQueens())) &
+                                (rookAttacks(c, occ) & rooksQueens(pos)) | (bishopAttacks(c, occ) & bishopsQueens(pos))) &
                                p;
     n += popCount(capturers) + 3 * popCount(capturers & pos.pieceBoard[PAWN] & seventh);
 
-    const Bitboard ep = epTarget(side);
-    if (ep && c == ((stateFlags & 63) ^ 8)) {
-        const int e = stateFlags & 63;
+    const Bitboard ep = epTarget(pos, side);
+    if (ep && c == ((pos.stateFlags & 63) ^ 8)) {
+        const int e = pos.stateFlags & 63;
         Bitboard pawns = p & pos.pieceBoard[PAWN] & pawnAttacks[side ^ 1][0][e];
-        while (pawns) n += epSafe(side, k, popLowest(pawns), e);
+        while (pawns) n += epSafe(pos, side, k, popLowest(pawns), e);
     }
 
     if ((kingAttacks[k] | knightAttacks[k]) & checkers) return n;
@@ -160,8 +160,8 @@ inline int evasions(Bitboard checkers, int side, Square k, Bitboard pinned) {
     const Bitboard ownPawns = p & pos.pieceBoard[PAWN];
     while (between) {
         const int t = popLowest(between);
-        n += popCount(((knightAttacks[t] & pos.pieceBoard[KNIGHT]) | (rookAttacks(t, occ) & rooksQueens()) |
-                       (bishopAttacks(t, occ) & bishopsQueens())) &
+        n += popCount(((knightAttacks[t] & pos.pieceBoard[KNIGHT]) | (rookAttacks(t, occ) & rooksQueens(pos)) |
+                       (bishopAttacks(t, occ) & bishopsQueens(pos))) &
                       p);
         const int u = t - fwd;
         if (u < 0 || u > 63) continue;
@@ -176,11 +176,11 @@ inline int evasions(Bitboard checkers, int side, Square k, Bitboard pinned) {
 
 } // namespace
 
-int countLegalMoves(int side) {
+int countLegalMoves(Position& pos, int side) {
     const Square k = pos.kingSquare[side];
-    const Bitboard checkers = attackersOf(k, side);
-    const Bitboard pinned = pinnedPieces(k, side ^ 1);
-    const int n = checkers ? evasions(checkers, side, k, pinned) : unchecked(side, k, pinned);
+    const Bitboard checkers = attackersOf(pos, k, side);
+    const Bitboard pinned = pinnedPieces(pos, k, side ^ 1);
+    const int n = checkers ? evasions(pos, checkers, side, k, pinned) : unchecked(pos, side, k, pinned);
     // The generators drop what does not fit in a list.
     return n < MAX_MOVES - 1 ? n : MAX_MOVES - 1;
 }

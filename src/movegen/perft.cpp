@@ -15,25 +15,25 @@ namespace {
 // that waits stops a count; an input that has ended lets it run to its end.
 constexpr int POLL_DEPTH = 3;
 
-MoveList& generateAll(int side, MoveList& list) {
+MoveList& generateAll(Position& pos, int side, MoveList& list) {
     const Square k = pos.kingSquare[side];
-    const Bitboard checkers = attackersOf(k, side);
-    const Bitboard pinned = pinnedPieces(k, side ^ 1);
+    const Bitboard checkers = attackersOf(pos, k, side);
+    const Bitboard pinned = pinnedPieces(pos, k, side ^ 1);
     list.count = 0;
     if (checkers) {
-        generateEvasions(checkers, ~pinned, side, k, list);
+        generateEvasions(pos, checkers, ~pinned, side, k, list);
     } else {
-        generateCaptures(side, k, pinned, list);
-        generateQuiets(side, k, pinned, list);
+        generateCaptures(pos, side, k, pinned, list);
+        generateQuiets(pos, side, k, pinned, list);
     }
     return list;
 }
 
 // depth >= 2. The moves of the last ply are counted without being written out, unless
 // generateLeaves asks for the whole lists there (to time the generators themselves).
-uint64_t count(int side, int depth, int divide, int generateLeaves) {
+uint64_t count(Position& pos, int side, int depth, int divide, int generateLeaves) {
     MoveList list;
-    const int n = generateAll(side, list).count;
+    const int n = generateAll(pos, side, list).count;
     if (depth >= POLL_DEPTH && lineWaiting()) return uint64_t(n);
     if (n < 1) return 0;
     --depth;
@@ -43,21 +43,21 @@ uint64_t count(int side, int depth, int divide, int generateLeaves) {
         const Move m = list.move[i];
         // Counting reads only the boards and the state word: the undo entry and the ply
         // counter that a game move keeps are not needed here.
-        const int gc = gameCounter, sf = stateFlags;
-        stateFlags &= 0x3c0;
-        doMoveInline(m, side, 1);
+        const int gc = pos.gameCounter, sf = pos.stateFlags;
+        pos.stateFlags &= 0x3c0;
+        doMoveInline(pos, m, side, 1);
         uint64_t c;
-        if (depth > 1) c = count(side ^ 1, depth, 0, generateLeaves);
-        else if (generateLeaves) c = uint64_t(generateAll(side ^ 1, list2).count);
-        else c = uint64_t(countLegalMoves(side ^ 1));
+        if (depth > 1) c = count(pos, side ^ 1, depth, 0, generateLeaves);
+        else if (generateLeaves) c = uint64_t(generateAll(pos, side ^ 1, list2).count);
+        else c = uint64_t(countLegalMoves(pos, side ^ 1));
         if (divide) {
             char text[8];
             formatMove(m, text);
             std::printf("%s %llu\n", text, (unsigned long long)c);
         }
-        doMoveInline(m, side, -1);
-        gameCounter = gc;
-        stateFlags = sf;
+        doMoveInline(pos, m, side, -1);
+        pos.gameCounter = gc;
+        pos.stateFlags = sf;
         sum += c;
     }
     return sum;
@@ -65,21 +65,21 @@ uint64_t count(int side, int depth, int divide, int generateLeaves) {
 
 } // namespace
 
-uint64_t perft(int side, int depth, int divide) {
+uint64_t perft(Position& pos, int side, int depth, int divide) {
     if (depth <= 0) return 0;
-    if (depth == 1) return uint64_t(countLegalMoves(side));
-    return count(side, depth, divide, 0);
+    if (depth == 1) return uint64_t(countLegalMoves(pos, side));
+    return count(pos, side, depth, divide, 0);
 }
 
-uint64_t perftGenerated(int side, int depth) {
+uint64_t perftGenerated(Position& pos, int side, int depth) {
     if (depth <= 0) return 0;
     MoveList list;
-    if (depth == 1) return uint64_t(generateAll(side, list).count);
-    return count(side, depth, 0, 1);
+    if (depth == 1) return uint64_t(generateAll(pos, side, list).count);
+    return count(pos, side, depth, 0, 1);
 }
 
-void perftReport(int side, int depth) {
+void perftReport(Position& pos, int side, int depth) {
     const int pending = lineWaiting();
-    const uint64_t n = perft(side, depth, 0);
+    const uint64_t n = perft(pos, side, depth, 0);
     std::printf("Depth: %d Nodes: %lld%c\n", depth, (long long)n, pending ? '+' : ' ');
 }

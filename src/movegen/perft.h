@@ -4,9 +4,9 @@
 
 // Leaves of the legal move tree depth plies deep; divide prints one line per root move.
 // Depth 0 or below counts nothing.
-uint64_t perft(int side, int depth, int divide);
+uint64_t perft(Position& pos, int side, int depth, int divide);
 // The same count with every move of the last ply generated into a list, as the search does:
 // the speed of the generators themselves.
-uint64_t perftGenerated(int side, int depth);
+uint64_t perftGenerated(Position& pos, int side, int depth);
 // Prints "Depth: %d Nodes: %lld%c\n", '+' when input was already waiting.
-void perftReport(int side, int depth);
+void perftReport(Position& pos, int side, int depth);

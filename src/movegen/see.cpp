@@ -5,7 +5,7 @@
 
 #include "position/tables.h"
 
-int staticExchange(Move m) {
+int staticExchange(Position& pos, Move m) {
     const int t = moveTo(m);
     int s = moveSide(m);
     const Bitboard* pb = pos.pieceBoard;

@@ -4,4 +4,4 @@
 
 // Material the mover of m gains on m's destination when both sides keep capturing there
 // with their least valuable piece; leaves occupied as it found it.
-int staticExchange(Move m);
+int staticExchange(Position& pos, Move m);

@@ -1,9 +1,7 @@
 #pragma once
-// The one global board state and its encodings.
+// The position type and its encodings.
 #include <bit>
 #include <cstdint>
-
-#include "system/threadlocal.h"
 
 using Square = int;        // 0..63, a1 = 0, h8 = 63; file = s & 7, rank = s >> 3
 using Bitboard = uint64_t; // bit n = square n
@@ -42,9 +40,10 @@ inline constexpr Move packMove(int from, int to, int side, int piece, int promot
     return from | to << 6 | side << 12 | piece << 13 | promotion << 16 | captured << 19;
 }
 
-// The position block. The search saves and restores it whole by struct copy; make and
-// unmake keep every field but bookActive incrementally.
-struct Position {
+// The pieces: what makeMove changes apart from the state words. The search saves and
+// restores this block whole by struct copy; make and unmake keep every field but bookActive
+// incrementally.
+struct Board {
     uint64_t hashKey;          // XOR of the piece-square keys of all pieces, kings included
     int32_t kingSquare[2];
     int32_t pieceWeight[2];    // knights 2, bishops 3, rooks 5, queens 9
@@ -55,45 +54,35 @@ struct Position {
     uint8_t bookActive;        // the opening book may still be consulted
 };
 
-// The board and its stacks belong to a thread (THREAD_STATE): each search thread works on
-// its own copy, and the main thread's is the game's. constinit spares every access a check
-// for dynamic initialisation.
-extern THREAD_STATE constinit Position pos;
-extern THREAD_STATE constinit int sideToMove;
-extern THREAD_STATE constinit int stateFlags;  // 10 bits, see above
-extern THREAD_STATE constinit int gameCounter; // bits 0-9 ply, bits 10-16 fiftyCount
 // gameCounter: bits 0-9 the ply (GAME_PLIES entries in the ply-indexed stacks), bits 10-16
 // the fifty-move count; FIFTY_UNIT is one step of that count.
 inline constexpr int GAME_PLIES = 1024;
 inline constexpr int PLY_MASK = GAME_PLIES - 1;
 inline constexpr int FIFTY_UNIT = GAME_PLIES;
 
-extern THREAD_STATE constinit uint64_t undoStack[GAME_PLIES];  // gameCounter | stateFlags << 17 | move << 27, indexed by ply
-extern THREAD_STATE constinit uint64_t keyHistory[GAME_PLIES]; // fullKey of the position at each ply of the current line
-extern THREAD_STATE constinit int setupPly;                    // the ply at which the current position was set up
-
-// A thread's whole board: the position, its state words and its stacks. A game can go on
-// from a copy, or a search start from one on another thread.
-struct BoardState {
-    Position pos;
-    int sideToMove, stateFlags, gameCounter, setupPly;
-    uint64_t undoStack[GAME_PLIES];
-    uint64_t keyHistory[GAME_PLIES];
+// A game position: the pieces, the side to move, the two state words and the stacks that
+// the repetition test and takeBack read. A value: the game of each protocol is one, each
+// search thread works on its own copy, and a test may hold several.
+struct Position : Board {
+    int sideToMove;
+    int stateFlags;                 // 10 bits, see above
+    int gameCounter;                // bits 0-9 ply, bits 10-16 fiftyCount
+    int setupPly;                   // the ply at which the position was set up
+    uint64_t undoStack[GAME_PLIES]; // gameCounter | stateFlags << 17 | move << 27, indexed by ply
+    uint64_t keyHistory[GAME_PLIES]; // fullKey of the position at each ply of the current line
 };
-void saveBoard(BoardState& s);       // this thread's board into s
-void loadBoard(const BoardState& s); // and back
 
-inline int gamePly() { return gameCounter & PLY_MASK; }
-inline int fiftyCount() { return gameCounter >> 10; }
-inline int epSquare() { return stateFlags & 63; }
+inline int gamePly(const Position& p) { return p.gameCounter & PLY_MASK; }
+inline int fiftyCount(const Position& p) { return p.gameCounter >> 10; }
+inline int epSquare(const Position& p) { return p.stateFlags & 63; }
 // The undo entry of a move (0 for the null move) made from the current state words, and
 // the way back to those words.
-inline uint64_t undoEntry(Move m) {
-    return uint64_t(gameCounter) | uint64_t(stateFlags) << 17 | uint64_t(uint32_t(m)) << 27;
+inline uint64_t undoEntry(const Position& p, Move m) {
+    return uint64_t(p.gameCounter) | uint64_t(p.stateFlags) << 17 | uint64_t(uint32_t(m)) << 27;
 }
-inline void restoreStateWords(uint64_t e) {
-    gameCounter = int(e & 0x1ffff);
-    stateFlags = int((e >> 17) & 0x3ff);
+inline void restoreStateWords(Position& p, uint64_t e) {
+    p.gameCounter = int(e & 0x1ffff);
+    p.stateFlags = int((e >> 17) & 0x3ff);
 }
 
 // Lowest set square, cleared from the set; 64 for an empty set.
@@ -105,7 +94,7 @@ inline int popLowest(Bitboard& b) {
 }
 
 // Kind on a square, colour ignored; ENP for an empty square.
-inline int pieceOn(Square s) {
+inline int pieceOn(const Board& pos, Square s) {
     Bitboard b = Bitboard(1) << s;
     if (pos.pieceBoard[PAWN] & b) return PAWN;
     if (pos.pieceBoard[KNIGHT] & b) return KNIGHT;

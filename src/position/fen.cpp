@@ -2,7 +2,6 @@
 #include "system/text.h"
 #include "position/tables.h"
 #include "movegen/attacks.h"
-#include "search/tt.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +47,7 @@ static_assert(2 * MAX_SETUP_MOVE + GAME_ROOM + MAX_PLY <= GAME_PLIES, "no room f
 // Material that no game can reach: more than 16 men or 8 pawns, or more promoted pieces
 // than the missing pawns account for (beyond one queen, two rooks, two bishops and two
 // knights). Such piles of pieces explode the capture search and pass the evaluation's bounds.
-static bool reachableMaterial(const Position& p) {
+static bool reachableMaterial(const Board& p) {
     for (int c = 0; c < 2; ++c) {
         const Bitboard own = p.colourBoard[c];
         const int pawns = std::popcount(p.pieceBoard[PAWN] & own);
@@ -63,7 +62,7 @@ static bool reachableMaterial(const Position& p) {
 // placements past the h-file or below the first rank are dropped, a letter that names no
 // piece (or ".") leaves its square empty, over-long fields are cut, the halfmove clock is
 // clamped to 0..127 and the fullmove number to 1..MAX_SETUP_MOVE.
-bool setupPosition(const char* text, int clearHash) {
+bool setupPosition(Position& pos, const char* text) {
     char board[136], side[2], castle[5], ep[3], half[16], full[16];
     const char* p = text ? text : "";
     p = copyWord(p, board, sizeof board);
@@ -77,7 +76,7 @@ bool setupPosition(const char* text, int clearHash) {
     p = copyWord(p, half, sizeof half);
     copyWord(p, full, sizeof full);
 
-    Position np{};
+    Board np{};
     int rank = 7, file = 0;
     for (const char* c = board; *c; ++c) {
         if (*c == '/') {
@@ -133,19 +132,15 @@ bool setupPosition(const char* text, int clearHash) {
     int ply = 2 * (fullmove - 1) + stm;
 
     // The side not to move must not be in check: its king could be taken.
-    Position saved = pos;
-    pos = np;
-    if (attackersOf(np.kingSquare[stm ^ 1], stm ^ 1) || (kingAttacks[np.kingSquare[stm ^ 1]] & np.pieceBoard[KING] & np.colourBoard[stm])) {
-        pos = saved;
+    if (attackersOf(np, np.kingSquare[stm ^ 1], stm ^ 1) || (kingAttacks[np.kingSquare[stm ^ 1]] & np.pieceBoard[KING] & np.colourBoard[stm]))
         return false;
-    }
 
-    sideToMove = stm;
-    stateFlags = flags;
-    gameCounter = ply + FIFTY_UNIT * halfmove;
-    if (ply > 0) std::memset(keyHistory, 0, sizeof(uint64_t) * ply);
-    keyHistory[ply] = fullKey(stm);
-    setupPly = ply;
-    if (clearHash) clearHashTable();
+    static_cast<Board&>(pos) = np;
+    pos.sideToMove = stm;
+    pos.stateFlags = flags;
+    pos.gameCounter = ply + FIFTY_UNIT * halfmove;
+    if (ply > 0) std::memset(pos.keyHistory, 0, sizeof(uint64_t) * ply);
+    pos.keyHistory[ply] = fullKey(pos, stm);
+    pos.setupPly = ply;
     return true;
 }

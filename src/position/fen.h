@@ -7,14 +7,14 @@ extern uint64_t zobrist[4096]; // piece keys at side << 9 | kind << 6 | square, 
 // Fills zobrist from the linear congruential generator; the first step of start-up.
 void initZobrist();
 
-// Replaces the board state by the position the FEN text describes and records its
-// fullKey in keyHistory at its ply. Returns false, changing nothing, when the position
-// cannot be played (a side without exactly one king, material no game can reach, or the
-// side not to move in check).
-bool setupPosition(const char* text, int clearHash);
+// Replaces p by the position the FEN text describes and records its fullKey in keyHistory
+// at its ply. Returns false, changing nothing, when the position cannot be played (a side
+// without exactly one king, material no game can reach, or the side not to move in check).
+// Nothing else is touched: the caller clears the table when the game starts afresh.
+bool setupPosition(Position& p, const char* text);
 
 // hashKey with the key of the side to move and the whole stateFlags word.
-inline uint64_t fullKey(int side) { return pos.hashKey ^ zobrist[1024 + 2048 * side + stateFlags]; }
+inline uint64_t fullKey(const Position& p, int side) { return p.hashKey ^ zobrist[1024 + 2048 * side + p.stateFlags]; }
 
 // Piece code of a FEN letter; colour is set for a recognised letter and left alone otherwise.
 int pieceFromLetter(char letter, int& colour);

@@ -1,23 +1,25 @@
 #pragma once
-// Making and unmaking moves on the one global position.
+// Making and unmaking moves on a position.
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/tables.h"
 
 // Applies m for side (sign +1) or takes it back (sign -1); the two are exact inverses
 // for the boards, kingSquare, hashKey and the material counters.
-void doMove(Move m, int side, int sign);
+void doMove(Position& p, Move m, int side, int sign);
 // Pushes the undo entry, clears the en-passant square, advances the counters, plays m (0 = null move).
-void makeMove(Move m, int side);
+// sideToMove is left alone: the search passes the side along instead.
+inline void makeMove(Position& p, Move m, int side);
 // Inverse of makeMove; the caller passes the move it made.
-void unmakeMove(Move m, int side);
-// Undoes the last game move (flips sideToMove, shifts pv row 0); nothing below setupPly.
-void takeBack();
+inline void unmakeMove(Position& p, Move m, int side);
+// Undoes the last game move (flips sideToMove) and puts it into taken; false, changing
+// nothing, at ply 0 or the set-up ply.
+bool takeBack(Position& p, Move& taken);
 
 // The body of doMove, inline so that perft's inner loop does not pay for a call.
 inline uint64_t pieceKey(int side, int kind, int sq) { return zobrist[side << 9 | kind << 6 | sq]; }
 
-inline void doMoveInline(Move m, int side, int sign) {
+inline void doMoveInline(Position& pos, Move m, int side, int sign) {
     const int from = m & 63, to = (m >> 6) & 63, piece = (m >> 13) & 7;
     const int promo = (m >> 16) & 7, cap = (m >> 19) & 7, opp = side ^ 1;
     const Bitboard fromTo = BIT[from] | BIT[to];
@@ -32,11 +34,11 @@ inline void doMoveInline(Move m, int side, int sign) {
             capSq = (from & 56) | (to & 7);
             removed = PAWN;
         }
-        if (cap == ROOK && ((stateFlags >> opp) & 0x140)) stateFlags &= castleMask[to];
+        if (cap == ROOK && ((pos.stateFlags >> opp) & 0x140)) pos.stateFlags &= castleMask[to];
         pos.pieceBoard[removed] ^= BIT[capSq];
         pos.colourBoard[opp] ^= BIT[capSq];
         pos.hashKey ^= pieceKey(opp, removed, capSq);
-        gameCounter &= PLY_MASK;
+        pos.gameCounter &= PLY_MASK;
         int v = PIECE_VALUE[cap];
         if (promo) v += PIECE_VALUE[promo] - 100;
         pos.pieceWeight[side] += sign * PIECE_WEIGHT[promo];
@@ -45,10 +47,10 @@ inline void doMoveInline(Move m, int side, int sign) {
     }
 
     if (piece == ROOK) {
-        if ((stateFlags >> side) & 0x140) stateFlags &= castleMask[from];
+        if ((pos.stateFlags >> side) & 0x140) pos.stateFlags &= castleMask[from];
     } else if (piece == KING) {
         pos.kingSquare[side] = pos.kingSquare[side] == from ? to : from;
-        stateFlags &= ~(0x140 << side);
+        pos.stateFlags &= ~(0x140 << side);
         if (((from ^ to) & 3) == 2) {
             int rf, rt;
             if (to == 62) rf = 63, rt = 61;
@@ -62,7 +64,7 @@ inline void doMoveInline(Move m, int side, int sign) {
         }
     } else if (piece == PAWN) {
         if (((from ^ to) & 8) == 0) {
-            stateFlags |= from ^ 24;
+            pos.stateFlags |= from ^ 24;
         } else if (to < 8 || to >= 56) {
             pos.pieceBoard[PAWN] ^= BIT[to];
             pos.pieceBoard[promo] ^= BIT[to];
@@ -73,8 +75,24 @@ inline void doMoveInline(Move m, int side, int sign) {
                 pos.materialScore += side == WHITE ? sign * v : -sign * v;
             }
         }
-        gameCounter &= PLY_MASK;
+        pos.gameCounter &= PLY_MASK;
     }
 
     pos.occupied = pos.colourBoard[WHITE] | pos.colourBoard[BLACK];
+}
+
+inline void makeMove(Position& p, Move m, int side) {
+    p.undoStack[p.gameCounter & PLY_MASK] = undoEntry(p, m);
+    p.stateFlags &= 0x3c0;
+    // Neither field may carry into the next: the fifty-move count stops at 127 and the ply
+    // wraps within the GAME_PLIES entries of the stacks.
+    const int fifty = fiftyCount(p) < 127 ? fiftyCount(p) + 1 : 127;
+    p.gameCounter = fifty << 10 | ((p.gameCounter + 1) & PLY_MASK);
+    if (m) doMoveInline(p, m, side, 1);
+}
+
+inline void unmakeMove(Position& p, Move m, int side) {
+    uint64_t e = p.undoStack[((p.gameCounter & PLY_MASK) - 1) & PLY_MASK];
+    if (m) doMoveInline(p, m, side, -1);
+    restoreStateWords(p, e);
 }

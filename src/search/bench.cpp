@@ -4,14 +4,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "eval/eval.h"
-#include "position/notation.h"
-#include "system/platform.h"
-#include "game/settings.h"
 #include "position/fen.h"
-#include "search/ordering.h"
+#include "position/notation.h"
+#include "search/root.h"
 #include "search/search.h"
-#include "search/think.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -63,10 +59,12 @@ int runBench(int depth, int threads) {
     setSearchThreads(threads);
     const bool oldPoll = searchPollsInput;
     const int oldPondering = pondering;
-    const int oldRandom = randomLevel;
     searchPollsInput = false;
     pondering = 0;
-    randomLevel = 0;
+    RootLimits limits;
+    limits.lastDepth = depth;
+    limits.fullDepth = true;
+    static Position board; // the positions are the bench's own: the game stays as it was
 
     // Only the searches are timed: the table is cleared between positions outside the clock,
     // and once before the first, so that no search pays for the first touch of its pages.
@@ -77,24 +75,22 @@ int runBench(int depth, int threads) {
     int index = 0;
     for (const char* fen : BENCH_POSITIONS) {
         index++;
-        if (!setupPosition(fen, 1)) {
+        if (!setupPosition(board, fen)) {
             printf("%2d  refused position %s\n", index, fen);
             continue;
         }
-        pv[0][0] = 0;
-        const uint64_t rootCheckers = resetForSearch();
-        timeBudget = ~uint64_t(0) >> 1;
+        clearHashTable();
+        SearchThread& t = mainThread;
+        t.pv[0][0] = 0;
+        MoveList legal;
+        const Bitboard rootCheckers = beginSearch(t, board, ~uint64_t(0) >> 1, legal);
         const auto searchStart = std::chrono::steady_clock::now();
-        startTime = getTime();
-        int score = 0;
-        startHelpers();
-        for (int d = 1; d <= depth; d++) score = searchIteration(rootCheckers, d, score);
-        stopHelpers();
+        const int score = deepen(t, rootCheckers, limits);
         searchTime += std::chrono::steady_clock::now() - searchStart;
         const uint64_t n = totalNodes();
         total += n;
         char move[8] = "none";
-        if (pv[0][0] != 0) formatMove(pv[0][0], move);
+        if (t.pv[0][0] != 0) formatMove(t.pv[0][0], move);
         printf("%2d %6d %-6s %11llu  %s\n", index, shownScore(score), move, (unsigned long long)n, fen);
     }
     const auto us = std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::microseconds>(searchTime).count());
@@ -103,7 +99,6 @@ int runBench(int depth, int threads) {
 
     searchPollsInput = oldPoll;
     pondering = oldPondering;
-    randomLevel = oldRandom;
     setSearchThreads(oldThreads);
     return 0;
 }

@@ -4,11 +4,10 @@
 
 #include "movegen/generate.h"
 #include "position/fen.h"
-#include "search/search.h"
 #include "search/tt.h"
 
-DrawKind isDraw(uint64_t key, int n) {
-    int c = gameCounter;
+DrawKind isDraw(const Position& pos, uint64_t key, int n) {
+    int c = pos.gameCounter;
     if (c < 4 * FIFTY_UNIT) {
         // Material can only have changed within the last few plies.
         Bitboard heavy = pos.pieceBoard[PAWN] | pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN];
@@ -18,34 +17,30 @@ DrawKind isDraw(uint64_t key, int n) {
     int ply = c & PLY_MASK;
     int lowest = ply - (c >> 10);
     // Nothing below the set-up position belongs to this game.
-    if (lowest < setupPly) lowest = setupPly;
+    if (lowest < pos.setupPly) lowest = pos.setupPly;
     if (lowest < 0) lowest = 0;
     int count = 0;
     for (int i = ply - 2; i >= lowest; i -= 2)
-        if (keyHistory[i] == key && ++count >= n) return DRAW_REPETITION;
+        if (pos.keyHistory[i] == key && ++count >= n) return DRAW_REPETITION;
     return NO_DRAW;
 }
 
-namespace {
-
-bool isLegal(int side, Move m) {
+bool isLegalMove(Position& p, int side, Move m) {
     if (m == 0) return false;
     MoveList list;
-    generateLegal(side, list);
+    generateLegal(p, side, list);
     for (int k = 0; k < list.count; k++)
         if (list.move[k] == m) return true;
     return false;
 }
 
-} // namespace
-
-Move legalPvMove(int side, int i) {
+Move legalPvMove(Position& p, const SearchThread& t, int side, int i) {
     if (i < 0 || i >= MAX_PLY) return 0;
-    return isLegal(side, pv[0][i]) ? pv[0][i] : 0;
+    return isLegalMove(p, side, t.pv[0][i]) ? t.pv[0][i] : 0;
 }
 
-Move legalTableMove(int side) {
-    const uint64_t key = fullKey(side);
+Move legalTableMove(Position& p, int side) {
+    const uint64_t key = fullKey(p, side);
     const HashEntry e = loadEntry(hashSlot(key));
-    return e.key == key && isLegal(side, e.move) ? e.move : 0;
+    return e.key == key && isLegalMove(p, side, e.move) ? e.move : 0;
 }

@@ -3,9 +3,6 @@
 
 #include <cstring>
 
-THREAD_STATE constinit Move killer[MAX_PLY]{};
-THREAD_STATE constinit int history[65536]{};
-
 namespace {
 // One selection-sort step: the chosen move comes to position i, the one there takes its slot.
 inline Move takeSelected(MoveList& list, int i, int at) {
@@ -30,9 +27,9 @@ Move pickCapture(MoveList& list, int i) {
     return takeSelected(list, i, at);
 }
 
-Move pickQuiet(MoveList& list, int i, int ply) {
+Move pickQuiet(const SearchThread& t, MoveList& list, int i, int ply) {
     if (i >= list.count) return 0;
-    const Move k = (ply >= 0 && ply < MAX_PLY) ? killer[ply] : 0;
+    const Move k = (ply >= 0 && ply < MAX_PLY) ? t.killer[ply] : 0;
     int best = -32768, at = i;
     for (int j = i; j < list.count; j++) {
         Move m = list.move[j];
@@ -40,7 +37,7 @@ Move pickQuiet(MoveList& list, int i, int ply) {
             at = j;
             break;
         }
-        int h = history[m & 0xFFFF];
+        int h = t.history[m & 0xFFFF];
         if (h > best) {
             best = h;
             at = j;
@@ -49,22 +46,22 @@ Move pickQuiet(MoveList& list, int i, int ply) {
     return takeSelected(list, i, at);
 }
 
-void updateQuietCutoff(Move m, int ply, int d, const MoveList& quietsMade) {
+void updateQuietCutoff(SearchThread& t, Move m, int ply, int d, const MoveList& quietsMade) {
     if (!moveIsQuiet(m)) return; // captures and promotions change neither table
-    if (ply >= 0 && ply < MAX_PLY) killer[ply] = m;
+    if (ply >= 0 && ply < MAX_PLY) t.killer[ply] = m;
     // Bonus and penalty shrink as the value nears its bound, which keeps it in -512..512.
     const int b = (d > 22 || d < -22) ? 512 : (d * d < 512 ? d * d : 512);
-    int& h = history[m & 0xFFFF];
+    int& h = t.history[m & 0xFFFF];
     h += b - h * b / 512;
     for (int j = 0; j < quietsMade.count && j < MAX_MOVES; j++) {
         Move q = quietsMade.move[j];
         if (q == m) continue;
-        int& g = history[q & 0xFFFF];
+        int& g = t.history[q & 0xFFFF];
         g -= b + g * b / 512;
     }
 }
 
-void clearOrdering() {
-    std::memset(killer, 0, sizeof killer);
-    std::memset(history, 0, sizeof history);
+void clearOrdering(SearchThread& t) {
+    std::memset(t.killer, 0, sizeof t.killer);
+    std::memset(t.history, 0, sizeof t.history);
 }

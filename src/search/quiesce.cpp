@@ -14,10 +14,9 @@
 // Evaluations become scores here: none may read as a mate or a mate bound.
 static_assert(EVAL_LIMIT < MATE_SHOWN_BOUND && -EVAL_LIMIT >= MATE_GATE);
 
-THREAD_STATE constinit uint64_t qnodes{};
-
-int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
-    if (ply >= MAX_PLY - 1) return evaluate(side); // even in check
+int quiesce(SearchThread& t, Bitboard checkers, int side, int ply, int alpha, int beta) {
+    Position& pos = t.board;
+    if (ply >= MAX_PLY - 1) return searchEvaluate(t, side); // even in check
 
     int best = -MATE;
     bool standPat = false;
@@ -25,7 +24,7 @@ int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
         const int m = side == WHITE ? pos.materialScore : -pos.materialScore;
         if (m - 125 >= beta) return beta; // far above beta on material alone
         if (m + 85 > alpha) {             // else hopeless: no need to evaluate
-            const int e = evaluate(side);
+            const int e = searchEvaluate(t, side);
             standPat = true;
             if (e > alpha) {
                 if (e >= beta) return beta;
@@ -36,36 +35,36 @@ int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
     }
 
     const Square k = pos.kingSquare[side];
-    const Bitboard pinned = pinnedPieces(k, side ^ 1);
+    const Bitboard pinned = pinnedPieces(pos, k, side ^ 1);
     MoveList list;
     list.count = 0;
     if (checkers) {
-        generateEvasions(checkers, ~pinned, side, k, list);
+        generateEvasions(pos, checkers, ~pinned, side, k, list);
         if (list.count == 0) return ply - MATE;
     } else {
-        generateCaptures(side, k, pinned, list);
-        if (list.count == 0) return standPat ? best : evaluate(side);
+        generateCaptures(pos, side, k, pinned, list);
+        if (list.count == 0) return standPat ? best : searchEvaluate(t, side);
     }
 
-    const Position saved = pos;
+    const Board saved = pos;
     for (int i = 0; i < list.count; i++) {
         const Move mv = pickCapture(list, i);
         // Only a capturer worth more than its victim can lose the trade.
         if (!checkers && movePromotion(mv) == 0 && PIECE_VALUE[movePiece(mv)] > PIECE_VALUE[moveCaptured(mv)] &&
-            staticExchange(mv) < 0)
+            staticExchange(pos, mv) < 0)
             continue;
 
-        makeMove(mv, side);
-        const Bitboard childCheckers = attackersOf(pos.kingSquare[side ^ 1], side ^ 1);
+        makeMove(pos, mv, side);
+        const Bitboard childCheckers = attackersOf(pos, pos.kingSquare[side ^ 1], side ^ 1);
         // The capture tree below one search node can be huge in a crowded position (many
         // queens): input and clock are looked at here too, rarely enough that in a normal
         // search the search's own test every 8192 nodes comes first.
-        if ((++qnodes & 0x1FFF) == 0 && (helperThread || (qnodes & 0xFFFF) == 0)) pollInputAndClock();
-        const int v = stopSearch != 0 ? 0 : -quiesce(childCheckers, side ^ 1, ply + 1, -beta, -alpha);
-        restoreStateWords(undoStack[(gamePly() - 1) & PLY_MASK]);
-        pos = saved;
+        if ((++t.qnodes & 0x1FFF) == 0 && (isHelper(t) || (t.qnodes & 0xFFFF) == 0)) pollInputAndClock(t);
+        const int v = t.stop != 0 ? 0 : -quiesce(t, childCheckers, side ^ 1, ply + 1, -beta, -alpha);
+        restoreStateWords(pos, pos.undoStack[(gamePly(pos) - 1) & PLY_MASK]);
+        static_cast<Board&>(pos) = saved;
         // A stopped search discards every score from here up.
-        if (stopSearch != 0) return alpha;
+        if (t.stop != 0) return alpha;
 
         if (v > best) {
             best = v;
@@ -76,5 +75,5 @@ int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
         }
     }
     if (best > -MATE) return best;
-    return evaluate(side);
+    return searchEvaluate(t, side);
 }

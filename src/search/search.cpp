@@ -6,7 +6,6 @@
 #include "eval/eval.h"
 #include "system/lines.h"
 #include "system/platform.h"
-#include "game/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/see.h"
@@ -18,12 +17,12 @@
 #include "search/threads.h"
 #include "search/tt.h"
 
-THREAD_STATE constinit Move pv[MAX_PLY][MAX_PLY]{};
-THREAD_STATE constinit int evalAtPly[GAME_PLIES]{};
-THREAD_STATE constinit uint64_t nodes{};
-THREAD_STATE constinit int stopSearch{};
+SearchThread mainThread;
 uint64_t startTime;
 uint64_t timeBudget;
+uint64_t timeFromMs;
+int pondering;
+int nodeRate;
 bool searchPollsInput = true;
 Move rootMove;
 int rootMoveNumber;
@@ -41,16 +40,16 @@ constexpr int FUTILITY_MARGIN_PER_PLY = 88;
 constexpr int EXCHANGE_LOSS_PER_PLY = 60;
 
 // Takes a move back: the board from the saved block, the two state words from the undo entry.
-inline void restore(const Position& saved, int gp) {
-    pos = saved;
-    restoreStateWords(undoStack[gp]);
+inline void restore(Position& pos, const Board& saved, int gp) {
+    static_cast<Board&>(pos) = saved;
+    restoreStateWords(pos, pos.undoStack[gp]);
 }
 
 // No exchange can lose more than the moving piece: when even that keeps the result at or
 // above the limit, the exchange need not be worked out.
-inline bool exchangeBelow(Move m, int limit) {
+inline bool exchangeBelow(Position& pos, Move m, int limit) {
     if (PIECE_VALUE[moveCaptured(m)] - PIECE_VALUE[movePiece(m)] >= limit) return false;
-    return staticExchange(m) < limit;
+    return staticExchange(pos, m) < limit;
 }
 
 // A root restricted to rootMoves is searched as a node with an excluded move is: its result
@@ -75,26 +74,27 @@ void keepListedRootMoves(MoveList& list) {
 } // namespace
 
 uint64_t elapsedMs() {
-    if (nodeRate > 0) return (nodes + qnodes) * 1000 / uint64_t(nodeRate);
+    if (nodeRate > 0) return (mainThread.nodes + mainThread.qnodes) * 1000 / uint64_t(nodeRate);
     return getTime() - startTime;
 }
 
-void pollInputAndClock() {
-    if (helperThread) {
-        helperPoll();
+void pollInputAndClock(SearchThread& t) {
+    if (isHelper(t)) {
+        helperPoll(t);
         return;
     }
     if (searchPollsInput && searchInputHandler)
-        while (inputWaiting() && stopSearch == 0) stopSearch = searchInputHandler();
-    if (!pondering && elapsedMs() > timeBudget) stopSearch = SEARCH_STOP_PLAY;
-    if (nodeLimit != 0 && stopSearch == 0 && totalNodes() >= nodeLimit) stopSearch = SEARCH_STOP_PLAY;
+        while (inputWaiting() && t.stop == 0) t.stop = searchInputHandler();
+    if (!pondering && elapsedMs() > timeBudget) t.stop = SEARCH_STOP_PLAY;
+    if (nodeLimit != 0 && t.stop == 0 && totalNodes() >= nodeLimit) t.stop = SEARCH_STOP_PLAY;
 }
 
-Bitboard resetForSearch() {
-    clearOrdering();
-    stopSearch = 0;
-    nodes = qnodes = evals = 0;
-    return attackersOf(pos.kingSquare[sideToMove], sideToMove);
+Bitboard resetForSearch(SearchThread& t, const Position& root) {
+    if (&t.board != &root) t.board = root;
+    clearOrdering(t);
+    t.stop = 0;
+    t.nodes = t.qnodes = t.evals = 0;
+    return attackersOf(t.board, t.board.kingSquare[t.board.sideToMove], t.board.sideToMove);
 }
 
 int marginBucket(int x) {
@@ -104,32 +104,33 @@ int marginBucket(int x) {
     return r;
 }
 
-int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded) {
-    if (ply != 0) pv[ply][ply] = 0;
+int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded) {
+    Position& pos = t.board;
+    if (ply != 0) t.pv[ply][ply] = 0;
     else {
         if (rootMoveCount != 0) excluded = ROOT_MOVES_LISTED;
-        if (!helperThread) rootMoveNumber = 0;
+        if (!isHelper(t)) rootMoveNumber = 0;
     }
     // Helpers look for the stop eight times as often: the main thread waits for them.
-    if ((++nodes & 1023) == 0 && (helperThread || (nodes & 8191) == 0)) pollInputAndClock();
-    if (stopSearch != 0) return alpha;
+    if ((++t.nodes & 1023) == 0 && (isHelper(t) || (t.nodes & 8191) == 0)) pollInputAndClock(t);
+    if (t.stop != 0) return alpha;
 
-    const uint64_t key = fullKey(side);
-    if (ply != 0 && isDraw(key, 1) != NO_DRAW) return 0;
+    const uint64_t key = fullKey(pos, side);
+    if (ply != 0 && isDraw(pos, key, 1) != NO_DRAW) return 0;
 
     int d = checkers ? depth + 1 : depth;
-    if (d <= 0 || ply >= 101) return quiesce(checkers, side, ply, alpha, beta);
+    if (d <= 0 || ply >= 101) return quiesce(t, checkers, side, ply, alpha, beta);
 
     const bool pvNode = alpha + 1 < beta;
     alpha = std::max(alpha, ply - MATE);
     beta = std::min(beta, MATE - 1 - ply); // beta' from here on
     if (alpha >= beta) return alpha;
 
-    const int gp = gamePly();
+    const int gp = gamePly(pos);
     HashEntry& slot = hashSlot(key);
     const HashEntry entry = loadEntry(slot);
     const bool keyMatch = entry.key == key;
-    Move hashMove = ply == 0 ? legalPvMove(side, 0) : 0;
+    Move hashMove = ply == 0 ? legalPvMove(pos, t, side, 0) : 0;
     if (excluded == 0 && keyMatch) {
         if (entry.depth >= d) {
             if (entry.type != BOUND_UPPER && entry.score >= beta) return beta;
@@ -141,43 +142,43 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     int eval;
     if (checkers) eval = ply - MATE;
     else if (keyMatch) eval = entry.score;
-    else eval = evaluate(side);
-    evalAtPly[gp] = eval;
+    else eval = searchEvaluate(t, side);
+    t.evalAtPly[gp] = eval;
 
     if (!pvNode && !checkers && beta >= MATE_GATE) {
         if (d <= 3 && eval + RAZOR_MARGIN < beta) {
-            int v = quiesce(0, side, ply, alpha, beta);
+            int v = quiesce(t, 0, side, ply, alpha, beta);
             if (v < beta) return v;
         }
         if (d <= 8 && eval - FUTILITY_MARGIN_PER_PLY * d > beta) return eval;
     }
 
-    keyHistory[gp] = key;
+    pos.keyHistory[gp] = key;
 
     const Square kingSq = pos.kingSquare[side];
     Bitboard pinned = 0;
     bool pinnedKnown = false;
 
     if (beta >= MATE_GATE && !checkers && nullOk && d >= 2 && eval > alpha &&
-        (ply < 2 || (undoStack[(gp - 2) & PLY_MASK] >> 27) != 0)) {
-        pinned = pinnedPieces(kingSq, side ^ 1);
+        (ply < 2 || (pos.undoStack[(gp - 2) & PLY_MASK] >> 27) != 0)) {
+        pinned = pinnedPieces(pos, kingSq, side ^ 1);
         pinnedKnown = true;
         if (std::popcount(pos.colourBoard[side] & ~pos.pieceBoard[PAWN] & ~pinned) >= 2) {
             int r = marginBucket(eval - alpha);
             int reduced = d - (d + r + 10) / 4;
             // The null move: only the undo entry and the counters change.
-            undoStack[gp] = undoEntry(0);
-            stateFlags &= ~63;
-            gameCounter += FIFTY_UNIT + 1;
-            int v = -search(0, side ^ 1, reduced, ply + 1, -beta, -beta + 1, 0, 0);
-            restoreStateWords(undoStack[gp]);
-            if (stopSearch == 0 && v >= beta) return beta;
+            pos.undoStack[gp] = undoEntry(pos, 0);
+            pos.stateFlags &= ~63;
+            pos.gameCounter += FIFTY_UNIT + 1;
+            int v = -search(t, 0, side ^ 1, reduced, ply + 1, -beta, -beta + 1, 0, 0);
+            restoreStateWords(pos, pos.undoStack[gp]);
+            if (t.stop == 0 && v >= beta) return beta;
         }
     }
 
     if (d >= 4 && hashMove == 0) d--;
 
-    const int improving = (!checkers && ply >= 2 && eval >= evalAtPly[(gp - 2) & PLY_MASK]) ? 1 : 0;
+    const int improving = (!checkers && ply >= 2 && eval >= t.evalAtPly[(gp - 2) & PLY_MASK]) ? 1 : 0;
     const int lateLimit = 2 * d * (1 + improving);
     const int exchangeLimit = -EXCHANGE_LOSS_PER_PLY * d;
     const int captureReduction = (d + 1) / (3 + improving);
@@ -188,7 +189,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     bool onlyQuiets = false;
     MoveList list;
     MoveList quiets;
-    const Position saved = pos;
+    const Board saved = pos;
     const int other = side ^ 1;
     const Bitboard enemyPawns = pos.pieceBoard[PAWN] & pos.colourBoard[other];
 
@@ -200,17 +201,17 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
         } else {
             if (stage == 2 && checkers) break;
             if (!pinnedKnown) {
-                pinned = pinnedPieces(kingSq, side ^ 1);
+                pinned = pinnedPieces(pos, kingSq, side ^ 1);
                 pinnedKnown = true;
             }
             list.count = 0;
             if (stage == 2) {
-                generateQuiets(side, kingSq, pinned, list);
+                generateQuiets(pos, side, kingSq, pinned, list);
                 // Only a pawn on its seventh rank adds non-quiet moves (under-promotions) here.
                 const Bitboard seventh = side == WHITE ? 0x00FF000000000000ULL : 0x000000000000FF00ULL;
                 onlyQuiets = (pos.pieceBoard[PAWN] & pos.colourBoard[side] & seventh) == 0;
-            } else if (checkers) generateEvasions(checkers, ~pinned, side, kingSq, list);
-            else generateCaptures(side, kingSq, pinned, list);
+            } else if (checkers) generateEvasions(pos, checkers, ~pinned, side, kingSq, list);
+            else generateCaptures(pos, side, kingSq, pinned, list);
             if (excluded == ROOT_MOVES_LISTED) keepListedRootMoves(list);
             count = list.count;
         }
@@ -226,7 +227,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 if (m == excluded) continue;
                 // Another thread's entry, or another position's under the same key, may
                 // hold any move: one that does not fit the board is no hash move.
-                if (!hashMoveFits(m, side)) {
+                if (!hashMoveFits(pos, m, side)) {
                     hashMove = 0;
                     continue;
                 }
@@ -234,47 +235,47 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
                     const HashEntry e = loadEntry(slot); // read again, key not compared
                     if (e.type == BOUND_LOWER && e.depth >= d - 3) {
-                        int t = e.score - d;
-                        int v = search(checkers, side, d / 2, ply, t - 1, t, 0, hashMove);
-                        if (v < t) newDepth = d;
+                        const int bound = e.score - d;
+                        int v = search(t, checkers, side, d / 2, ply, bound - 1, bound, 0, hashMove);
+                        if (v < bound) newDepth = d;
                     }
                 }
             } else {
-                m = stage == 1 ? pickCapture(list, i) : pickQuiet(list, i, ply);
+                m = stage == 1 ? pickCapture(list, i) : pickQuiet(t, list, i, ply);
                 if (m == hashMove || m == excluded) continue;
             }
 
             const bool quiet = moveIsQuiet(m);
             if (quiet && !checkers && alpha >= MATE_GATE && quiets.count > lateLimit) goto loopDone;
-            if (stage != 0 && searched != 0 && alpha >= MATE_GATE && d <= 8 && exchangeBelow(m, exchangeLimit))
+            if (stage != 0 && searched != 0 && alpha >= MATE_GATE && d <= 8 && exchangeBelow(pos, m, exchangeLimit))
                 continue;
 
-            makeMove(m, side);
-            if (stage == 0 && isAttacked(pos.kingSquare[side], side)) {
-                restore(saved, gp);
+            makeMove(pos, m, side);
+            if (stage == 0 && isAttacked(pos, pos.kingSquare[side], side)) {
+                restore(pos, saved, gp);
                 hashMove = 0;
                 continue;
             }
-            __builtin_prefetch(&hashSlot(fullKey(other))); // the child's first probe
-            if (ply == 0 && !helperThread) {
+            __builtin_prefetch(&hashSlot(fullKey(pos, other))); // the child's first probe
+            if (ply == 0 && !isHelper(t)) {
                 rootMove = m;
                 rootMoveNumber++;
             }
             if (quiet) quiets.move[quiets.count++] = m;
             {
-                const Bitboard childCheckers = attackersOf(pos.kingSquare[other], other);
+                const Bitboard childCheckers = attackersOf(pos, pos.kingSquare[other], other);
 
                 int r = 0;
                 if (childCheckers == 0 && !checkers && !pvNode &&
                     !(movePiece(m) == PAWN && (passedMask[side][moveTo(m)] & enemyPawns) == 0)) {
                     if (stage == 1) {
-                        if (d >= 2 && exchangeBelow(m, 0)) r = captureReduction;
-                    } else if (stage == 2 && m != killer[ply]) {
-                        int h = history[m & 0xFFFF];
+                        if (d >= 2 && exchangeBelow(pos, m, 0)) r = captureReduction;
+                    } else if (stage == 2 && m != t.killer[ply]) {
+                        int h = t.history[m & 0xFFFF];
                         if (h > maxHist) {
                             maxHist = h;
                         } else if (d <= 5 && (h < 0 || h * h < maxHist)) {
-                            restore(saved, gp);
+                            restore(pos, saved, gp);
                             continue;
                         } else if (d >= 2) {
                             r = quietReduction;
@@ -284,23 +285,23 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
 
                 int v;
                 if (pvNode && searched == 0) {
-                    v = -search(childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
+                    v = -search(t, childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
                 } else {
-                    v = -search(childCheckers, other, newDepth - r, ply + 1, -alpha - 1, -alpha, 1, 0);
+                    v = -search(t, childCheckers, other, newDepth - r, ply + 1, -alpha - 1, -alpha, 1, 0);
                     if (v > alpha && r > 0)
-                        v = -search(childCheckers, other, newDepth, ply + 1, -alpha - 1, -alpha, 1, 0);
+                        v = -search(t, childCheckers, other, newDepth, ply + 1, -alpha - 1, -alpha, 1, 0);
                     if (v > alpha && v < beta)
-                        v = -search(childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
+                        v = -search(t, childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
                 }
-                restore(saved, gp);
-                if (stopSearch != 0) return alpha;
+                restore(pos, saved, gp);
+                if (t.stop != 0) return alpha;
 
                 if (v <= alpha) {
                     if (searched == 0) searched = 1;
                     continue;
                 }
-                Move* row = pv[ply];
-                const Move* child = pv[ply + 1];
+                Move* row = t.pv[ply];
+                const Move* child = t.pv[ply + 1];
                 row[ply] = m;
                 for (int j = ply + 1; j < MAX_PLY; j++) {
                     row[j] = child[j];
@@ -308,7 +309,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 }
                 searched = 2;
                 if (v >= beta) {
-                    if (quiet) updateQuietCutoff(m, ply, d, quiets);
+                    if (quiet) updateQuietCutoff(t, m, ply, d, quiets);
                     if (excluded == 0) storeEntry(slot, key, m, v, d, BOUND_LOWER);
                     return v;
                 }
@@ -323,7 +324,7 @@ loopDone:
     else if (checkers || excluded) s = ply - MATE;
     else s = 0;
     if (excluded == 0) {
-        if (searched == 2) storeEntry(slot, key, pv[ply][ply], s, d, BOUND_EXACT);
+        if (searched == 2) storeEntry(slot, key, t.pv[ply][ply], s, d, BOUND_EXACT);
         else storeEntry(slot, key, hashMove, s, d, BOUND_UPPER);
     }
     return s;

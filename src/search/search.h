@@ -1,6 +1,8 @@
 #pragma once
 // Principal-variation alpha-beta search.
+#include "search/limits.h"
 #include "search/quiesce.h"
+#include "search/searchthread.h"
 
 // Why the search stops: SEARCH_STOP_PLAY plays the best move so far, SEARCH_STOP_FOR_LINE
 // leaves the waiting line to the protocol loop.
@@ -8,39 +10,15 @@ enum SearchStop { SEARCH_GO_ON = 0, SEARCH_STOP_PLAY = 1, SEARCH_STOP_FOR_LINE =
 // Stop values at or below this carry a protocol's code back to its loop.
 inline constexpr int SEARCH_STOP_CODES = -2;
 
-// Each search thread has its own line, estimates, counter and stop; the main thread's are
-// the ones the protocols see.
-extern THREAD_STATE constinit Move pv[MAX_PLY][MAX_PLY]; // row p: best line from ply p, columns p.., ended by 0
-extern THREAD_STATE constinit int evalAtPly[GAME_PLIES]; // static estimate of the last node searched at each game ply
-extern THREAD_STATE constinit uint64_t nodes;
-extern THREAD_STATE constinit int stopSearch; // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
-// The main thread's alone:
-extern uint64_t startTime;        // ms
-extern uint64_t timeBudget;       // ms, hard limit
-extern bool searchPollsInput;     // false keeps the poll to the clock (the bench)
-extern Move rootMove;             // the root move being searched, for the status line
-extern int rootMoveNumber;        // its number in the root's move loop, from 1
-
-// Limits a protocol may set for its next searches; left at 0 they change nothing.
-extern uint64_t nodeLimit;        // stop once totalNodes() reaches it, tested at the poll
-extern Move rootMoves[MAX_MOVES]; // the only moves the root may search, when rootMoveCount > 0
-extern int rootMoveCount;
-
-// How a running search hands a waiting input line to the protocol: the front end reads and
-// handles the line and returns the new stopSearch value. Each front end installs its own;
-// with none installed the search leaves input alone.
-using SearchInputHandler = int (*)();
-extern SearchInputHandler searchInputHandler;
-
 // The engine's clock since startTime in ms: the wall clock, or with a node rate ("nps") the
-// nodes searched at that rate.
+// main thread's nodes at that rate.
 uint64_t elapsedMs();
-// Handles the lines waiting on input and, unless pondering, stops the search when its
-// time budget is spent.
-void pollInputAndClock();
-// Readies this thread for a search from the current position: clears the ordering tables,
-// the node counters and the stop. Returns the checkers of the side to move, the root's.
-Bitboard resetForSearch();
-int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded);
+// The main thread handles the lines waiting on input and, unless pondering, stops the
+// search when its time budget is spent; a helper publishes its counts and takes the stop.
+void pollInputAndClock(SearchThread& t);
+// Readies t for a search from root: copies it in, clears the ordering tables, the node
+// counters and the stop. Returns the checkers of the side to move, the root's.
+Bitboard resetForSearch(SearchThread& t, const Position& root);
+int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded);
 // Null-move reduction bucket of a margin.
 int marginBucket(int x);

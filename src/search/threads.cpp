@@ -4,17 +4,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
-#include "eval/eval.h"
-#include "search/ordering.h"
-#include "search/quiesce.h"
+#include "search/root.h"
 #include "search/search.h"
-#include "search/think.h"
 
 int searchThreads = 1;
-THREAD_STATE constinit bool helperThread = false;
 
 namespace {
 
@@ -22,9 +19,10 @@ namespace {
 // nothing to search) and then waits for the stop.
 constexpr int HELPER_LAST_DEPTH = 100;
 
-// What a helper copies from the main thread when a search starts.
+// What a helper copies from the main thread when a search starts: the main thread's own
+// board is deep in its tree by the time a helper reads.
 struct RootState {
-    BoardState board;
+    Position board;
     int randomLevel;
     Move pvRow[MAX_PLY];
 };
@@ -37,7 +35,8 @@ struct alignas(64) HelperCounts {
     std::atomic<uint64_t> qnodes{0};
 };
 HelperCounts counts[MAX_SEARCH_THREADS - 1];
-THREAD_STATE constinit HelperCounts* ownCounts = nullptr;
+// Each helper's own state, made when the helper is started (never during a search).
+SearchThread* helperState[MAX_SEARCH_THREADS - 1];
 
 std::atomic<bool> helpersStop{false};
 
@@ -57,8 +56,6 @@ bool searching = false;  // between startHelpers and stopHelpers
 int deferredThreads = 0; // a count set during a search, 0 when none
 
 void helperMain(int index, uint64_t seen) {
-    helperThread = true;
-    ownCounts = &counts[index];
     std::unique_lock<std::mutex> lock(poolMutex);
     for (;;) {
         wakeHelpers.wait(lock, [&] { return index >= helperLimit || generation != seen; });
@@ -90,26 +87,27 @@ void waitForHelpers() {
     helpersDone.wait(lock, [] { return busyHelpers == 0; });
 }
 
-void publishCounts() {
-    ownCounts->nodes.store(nodes, std::memory_order_relaxed);
-    ownCounts->qnodes.store(qnodes, std::memory_order_relaxed);
+void publishCounts(const SearchThread& t) {
+    HelperCounts& c = counts[t.index - 1];
+    c.nodes.store(t.nodes, std::memory_order_relaxed);
+    c.qnodes.store(t.qnodes, std::memory_order_relaxed);
 }
 
 // A helper's search: the main thread's root on its own board, with its own ordering tables.
 // Odd helpers search one ply deeper at each step, so that the threads do not all wait for
 // the same entries.
 void helperSearch(int index, int) {
-    loadBoard(root.board);
-    randomLevel = root.randomLevel;
-    std::memcpy(pv[0], root.pvRow, sizeof root.pvRow);
-    const Bitboard rootCheckers = resetForSearch();
+    SearchThread& t = *helperState[index - 1];
+    t.randomLevel = root.randomLevel;
+    std::memcpy(t.pv[0], root.pvRow, sizeof root.pvRow);
+    const Bitboard rootCheckers = resetForSearch(t, root.board);
     int score = 0;
     for (int d = 1 + (index & 1); d <= HELPER_LAST_DEPTH; d++) {
         if (helpersStop.load(std::memory_order_relaxed)) break;
-        score = searchIteration(rootCheckers, d, score);
-        if (stopSearch != 0) break;
+        score = searchIteration(t, rootCheckers, d, score);
+        if (t.stop != 0) break;
     }
-    publishCounts();
+    publishCounts(t);
 }
 
 // Starts or ends helpers until there are wanted of them; never during a job.
@@ -130,6 +128,11 @@ void resizePool(int wanted) {
             seen = generation;
         }
         for (; helperCount < wanted; helperCount++) {
+            if (!helperState[helperCount]) {
+                helperState[helperCount] = new (std::nothrow) SearchThread{};
+                if (!helperState[helperCount]) break; // no memory for its state: search with those there are
+                helperState[helperCount]->index = helperCount + 1;
+            }
             try {
                 helpers[helperCount] = std::thread(helperMain, helperCount, seen);
             } catch (const std::system_error&) {
@@ -155,7 +158,7 @@ struct PoolEnd {
 } // namespace
 
 void setSearchThreads(int n) {
-    if (n < 1 || !PARALLEL_SEARCH) n = 1;
+    if (n < 1) n = 1;
     if (n > MAX_SEARCH_THREADS) n = MAX_SEARCH_THREADS;
     if (searching) {
         deferredThreads = n;
@@ -164,13 +167,13 @@ void setSearchThreads(int n) {
     resizePool(n - 1);
 }
 
-void startHelpers() {
+void startHelpers(const SearchThread& main) {
     if (searching) stopHelpers();
     searching = true;
     if (helperCount == 0) return;
-    saveBoard(root.board);
-    root.randomLevel = randomLevel;
-    std::memcpy(root.pvRow, pv[0], sizeof root.pvRow);
+    root.board = main.board;
+    root.randomLevel = main.randomLevel;
+    std::memcpy(root.pvRow, main.pv[0], sizeof root.pvRow);
     for (int i = 0; i < helperCount; i++) {
         counts[i].nodes.store(0, std::memory_order_relaxed);
         counts[i].qnodes.store(0, std::memory_order_relaxed);
@@ -194,21 +197,21 @@ void stopHelpers() {
 }
 
 uint64_t totalNodes() {
-    uint64_t sum = nodes + qnodes;
+    uint64_t sum = mainThread.nodes + mainThread.qnodes;
     for (int i = 0; i < helperCount; i++)
         sum += counts[i].nodes.load(std::memory_order_relaxed) + counts[i].qnodes.load(std::memory_order_relaxed);
     return sum;
 }
 
 uint64_t totalQNodes() {
-    uint64_t sum = qnodes;
+    uint64_t sum = mainThread.qnodes;
     for (int i = 0; i < helperCount; i++) sum += counts[i].qnodes.load(std::memory_order_relaxed);
     return sum;
 }
 
-void helperPoll() {
-    publishCounts();
-    if (helpersStop.load(std::memory_order_relaxed)) stopSearch = SEARCH_STOP_PLAY;
+void helperPoll(SearchThread& t) {
+    publishCounts(t);
+    if (helpersStop.load(std::memory_order_relaxed)) t.stop = SEARCH_STOP_PLAY;
 }
 
 void runOnSearchThreads(void (*run)(int, int)) {

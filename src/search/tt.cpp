@@ -73,7 +73,7 @@ void clearHashTable() {
     hashTableUsed.store(false, std::memory_order_relaxed);
 }
 
-bool hashMoveFits(Move m, int side) {
+bool hashMoveFits(const Position& pos, Move m, int side) {
     if (m <= 0 || m >= (1 << 22) || moveSide(m) != side) return false;
     const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
     const int promo = movePromotion(m), cap = moveCaptured(m);
@@ -89,7 +89,7 @@ bool hashMoveFits(Move m, int side) {
         // As the generators take it: an empty square on the rank the side captures onto,
         // with an enemy pawn behind it.
         const Bitboard rank = side == WHITE ? 0x0000FF0000000000ULL : 0x0000000000FF0000ULL;
-        if (piece != PAWN || to != epSquare() || !(target & rank & ~pos.occupied) ||
+        if (piece != PAWN || to != epSquare(pos) || !(target & rank & ~pos.occupied) ||
             !(pos.pieceBoard[PAWN] & enemy & BIT[to ^ 8]))
             return false;
     } else if (cap == KING || !(pos.pieceBoard[cap] & enemy & target)) {
@@ -117,17 +117,17 @@ bool hashMoveFits(Move m, int side) {
         // with the right, the rook in its corner, the squares between empty and the king's
         // path unattacked.
         const int home = side == WHITE ? 4 : 60;
-        if (from != home || cap != 0 || isAttacked(home, side)) return false;
+        if (from != home || cap != 0 || isAttacked(pos, home, side)) return false;
         const Bitboard rooks = pos.pieceBoard[ROOK] & own;
         if (to == home - 2) {
-            return (stateFlags & (CASTLE_WQ << side)) && (rooks & BIT[home - 4]) &&
-                   !(pos.occupied & (BIT[home - 1] | BIT[home - 2] | BIT[home - 3])) && !isAttacked(home - 1, side) &&
-                   !isAttacked(home - 2, side);
+            return (pos.stateFlags & (CASTLE_WQ << side)) && (rooks & BIT[home - 4]) &&
+                   !(pos.occupied & (BIT[home - 1] | BIT[home - 2] | BIT[home - 3])) && !isAttacked(pos, home - 1, side) &&
+                   !isAttacked(pos, home - 2, side);
         }
         if (to == home + 2) {
-            return (stateFlags & (CASTLE_WK << side)) && (rooks & BIT[home + 3]) &&
-                   !(pos.occupied & (BIT[home + 1] | BIT[home + 2])) && !isAttacked(home + 1, side) &&
-                   !isAttacked(home + 2, side);
+            return (pos.stateFlags & (CASTLE_WK << side)) && (rooks & BIT[home + 3]) &&
+                   !(pos.occupied & (BIT[home + 1] | BIT[home + 2])) && !isAttacked(pos, home + 1, side) &&
+                   !isAttacked(pos, home + 2, side);
         }
         return false;
     }

@@ -77,8 +77,8 @@ int hashTableMb();
 // over the search threads when there are several. Never call it during a search.
 void clearHashTable();
 
-// Whether a move read from the table can be made by side in the current position: a move
+// Whether a move read from the table can be made by side in pos: a move
 // word the generators could give here, leaving aside only whether it leaves the own king
 // attacked (the caller tests that after making it). A slot may hold another position's
 // entry under a matching key; no such move may reach the board.
-bool hashMoveFits(Move m, int side);
+bool hashMoveFits(const Position& pos, Move m, int side);

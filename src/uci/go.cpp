@@ -4,16 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/eval.h"
 #include "game/book.h"
+#include "game/game.h"
 #include "game/settings.h"
 #include "movegen/generate.h"
 #include "position/makemove.h"
 #include "position/notation.h"
 #include "search/draw.h"
-#include "search/ordering.h"
+#include "search/root.h"
 #include "search/search.h"
-#include "search/think.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "system/platform.h"
@@ -30,8 +29,6 @@ constexpr int64_t ENDLESS_CENTISECONDS = 99999999;
 constexpr int MAX_MOVES_TO_GO = 1000;
 // The deepening of a "go" without a depth, as in a CECP game.
 constexpr int DEFAULT_DEPTH = 64;
-// No search node writes this into evalAtPly: it marks the entries no node has reached.
-constexpr int UNREACHED = INT_MIN;
 
 // A completed iteration: what the last info line says when a later one is cut short.
 struct Iteration {
@@ -73,22 +70,6 @@ bool inSearchMoves(const GoLimits& g, Move m) {
 // Whether the search may play m: every move when no searchmoves were given.
 bool listed(const GoLimits& g, Move m) { return g.searchMoveCount == 0 || inSearchMoves(g, m); }
 
-// Marks evalAtPly above the root as unreached. Every full-width node past its table probe
-// writes its entry, and a node reads only the entries of its own line, which that line has
-// written in this iteration, so the marks change nothing in the search.
-void markUnreached(int rootPly) {
-    for (int i = 1; i < MAX_PLY; i++) evalAtPly[(rootPly + i) & PLY_MASK] = UNREACHED;
-}
-
-// The deepest ply a full-width node reached in the iteration, as the selective depth; the
-// quiescence search below it is not counted, and it is never shown below the depth itself.
-int selectiveDepth(int rootPly, int depth) {
-    int deepest = 0;
-    for (int i = MAX_PLY - 1; i >= 1 && deepest == 0; i--)
-        if (evalAtPly[(rootPly + i) & PLY_MASK] != UNREACHED) deepest = i;
-    return deepest + 1 > depth ? deepest + 1 : depth;
-}
-
 // Thousandths of the table in use, from its first thousand entries. Helpers may be writing
 // them: each key is read whole, as the search reads it.
 int hashFull() {
@@ -129,7 +110,7 @@ void waitForTheAnswer() {
 
 // The move to play: the line's first when legal and listed, else the first listed move.
 Move chosenMove(int side, const GoLimits& g, const MoveList& legal) {
-    const Move m = legalPvMove(side, 0);
+    const Move m = legalPvMove(game, mainThread, side, 0);
     if (m != 0 && listed(g, m)) return m;
     for (int i = 0; i < legal.count; i++)
         if (listed(g, legal.move[i])) return legal.move[i];
@@ -139,10 +120,10 @@ Move chosenMove(int side, const GoLimits& g, const MoveList& legal) {
 // The reply to expect after best: the line's second move, or when the line ends with best,
 // the table's move for the position after it; 0 when neither is a legal reply.
 Move expectedReply(int side, Move best) {
-    makeMove(best, side);
-    Move r = pv[0][0] == best ? legalPvMove(side ^ 1, 1) : 0;
-    if (r == 0) r = legalTableMove(side ^ 1);
-    unmakeMove(best, side);
+    makeMove(game, best, side);
+    Move r = mainThread.pv[0][0] == best ? legalPvMove(game, mainThread, side ^ 1, 1) : 0;
+    if (r == 0) r = legalTableMove(game, side ^ 1);
+    unmakeMove(game, best, side);
     return r;
 }
 
@@ -160,6 +141,25 @@ void answer(Move best, Move reply) {
     }
     text[n++] = '\n';
     std::fwrite(text, 1, size_t(n), stdout);
+}
+
+// After each iteration: a complete one is shown and kept; one cut short shows a new best
+// move with its score as a bound, else the last complete iteration again with the final
+// count. A command that ends the search shows nothing.
+void showIteration(SearchThread& t, int d, int score, uint64_t ms) {
+    if (t.stop != 0) {
+        if (t.stop <= SEARCH_STOP_CODES) return;
+        if (t.pv[0][0] != 0 && t.pv[0][0] != lastDone.line[0] && score > -MATE)
+            printInfo(d, selectiveDepth(t, d), score, " lowerbound", ms, t.pv[0]);
+        else if (lastDone.depth > 0)
+            printInfo(lastDone.depth, lastDone.selDepth, lastDone.score, "", ms, lastDone.line);
+        return;
+    }
+    lastDone.depth = d;
+    lastDone.selDepth = selectiveDepth(t, d);
+    lastDone.score = score;
+    std::memcpy(lastDone.line, t.pv[0], sizeof lastDone.line);
+    printInfo(d, lastDone.selDepth, score, "", ms, t.pv[0]);
 }
 
 void endSearch() {
@@ -208,7 +208,7 @@ void parseGo(const char* args, GoLimits& g) {
                 }
                 char text[16];
                 copyWord(m, text, sizeof text);
-                const Move move = coordinateMove(text, sideToMove);
+                const Move move = coordinateMove(game, text, game.sideToMove);
                 if (move == 0) std::printf("info string go: searchmoves: %.*s is no legal move\n", int(p - m), m);
                 else if (!inSearchMoves(g, move)) g.searchMoves[g.searchMoveCount++] = move;
                 p = skipBlanks(p);
@@ -223,8 +223,8 @@ void parseGo(const char* args, GoLimits& g) {
 }
 
 bool runGo(const GoLimits& g) {
-    const int side = sideToMove;
-    const int rootPly = gamePly();
+    const int side = game.sideToMove;
+    const int rootPly = gamePly(game);
 
     // The clock of the side to move, less the overhead, on the same allocation as a CECP game.
     uint64_t target = UCI_NO_LIMIT, budget = UCI_NO_LIMIT;
@@ -250,12 +250,8 @@ bool runGo(const GoLimits& g) {
     rootMoveCount = g.searchMoveCount;
     std::memcpy(rootMoves, g.searchMoves, sizeof(Move) * size_t(g.searchMoveCount));
 
-    timeBudget = budget;
-    startTime = getTime();
-    const Bitboard rootCheckers = resetForSearch();
-
     MoveList legal;
-    generateLegal(side, legal);
+    const Bitboard rootCheckers = beginSearch(mainThread, game, budget, legal);
     if (legal.count == 0) {
         std::printf("info depth 0 score %s\n", rootCheckers ? "mate 0" : "cp 0");
         waitForTheAnswer();
@@ -265,7 +261,7 @@ bool runGo(const GoLimits& g) {
         return true;
     }
 
-    if (uciOptions.ownBook && pos.bookActive && !g.infinite && !g.ponder) {
+    if (uciOptions.ownBook && game.bookActive && !g.infinite && !g.ponder) {
         const Move m = bookMove(side, startTime);
         if (m != 0 && listed(g, m)) {
             endSearch();
@@ -276,37 +272,12 @@ bool runGo(const GoLimits& g) {
 
     noteSearchRoot();
     lastDone = Iteration{};
-    int score = 0;
-    startHelpers();
-    for (int d = 1; d <= depthLimit; d++) {
-        const Move prevBest = pv[0][0];
-        markUnreached(rootPly);
-        score = searchIteration(rootCheckers, d, score);
-        const uint64_t ms = getTime() - startTime;
-        if (stopSearch != 0) {
-            if (stopSearch <= SEARCH_STOP_CODES) break;
-            // Cut short: a new best move is shown with its score as a bound; else the last
-            // complete iteration again, with the final count.
-            if (pv[0][0] != 0 && pv[0][0] != lastDone.line[0] && score > -MATE)
-                printInfo(d, selectiveDepth(rootPly, d), score, " lowerbound", ms, pv[0]);
-            else if (lastDone.depth > 0)
-                printInfo(lastDone.depth, lastDone.selDepth, lastDone.score, "", ms, lastDone.line);
-            break;
-        }
-        lastDone.depth = d;
-        lastDone.selDepth = selectiveDepth(rootPly, d);
-        lastDone.score = score;
-        std::memcpy(lastDone.line, pv[0], sizeof lastDone.line);
-        printInfo(d, lastDone.selDepth, score, "", ms, pv[0]);
-        if (nodeLimit != 0 && totalNodes() >= nodeLimit) break;
-        if (!pondering) {
-            if (d >= MATE - score) break;
-            // After a ponder hit the time counts from the hit.
-            const uint64_t spent = ms - uciSearch.hitMs;
-            if (spent >= target && d > 1 && (pv[0][0] == prevBest || spent > 2 * target)) break;
-        }
-    }
-    stopHelpers();
+    RootLimits limits;
+    limits.lastDepth = depthLimit;
+    limits.target = target;
+    limits.randomLevel = randomLevel;
+    limits.iterationDone = showIteration;
+    deepen(mainThread, rootCheckers, limits);
 
     if (!uciSearch.quit) waitForTheAnswer();
     endSearch();

@@ -131,8 +131,8 @@ int readDuringUciSearch() {
         if (!uciSearch.ponderPending) return SEARCH_GO_ON;
         // The clock of the "go" starts now: the time spent pondering was the opponent's.
         uciSearch.ponderPending = false;
-        uciSearch.hitMs = getTime() - startTime;
-        if (timeBudget < UCI_NO_LIMIT) timeBudget += uciSearch.hitMs;
+        timeFromMs = getTime() - startTime;
+        if (timeBudget < UCI_NO_LIMIT) timeBudget += timeFromMs;
         if (!uciSearch.infinite) pondering = 0;
         return uciSearch.waiting && !uciSearch.infinite ? SEARCH_STOP_PLAY : SEARCH_GO_ON;
     case UCI_QUIT:

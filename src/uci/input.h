@@ -43,7 +43,6 @@ struct UciSearchState {
     bool waiting;       // the deepening is over; lines are read until the answer may go
     bool stopped;       // "stop", or a command that ends the search and waits for the loop
     bool quit;          // "quit" or the end of input: the program ends without an answer
-    uint64_t hitMs;     // ms from the start of the search to the "ponderhit"; 0 without one
 };
 extern UciSearchState uciSearch;
 

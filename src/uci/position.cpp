@@ -9,7 +9,8 @@
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/notation.h"
-#include "search/search.h"
+#include "game/game.h"
+#include "search/searchthread.h"
 #include "system/text.h"
 
 namespace {
@@ -22,27 +23,28 @@ uint8_t loadedBookActive;
 
 uint64_t lastRootKey; // fullKey of the last search's root, 0 when none
 
-// Everything a position command changes, kept so that a refused command changes nothing.
-BoardState saved;
+// The position a command builds; it becomes the game only when the whole command holds, so
+// that a refused command changes nothing.
+Position next;
 
 Move listed[GAME_PLIES]; // the moves of the command being carried out
 
 // A move of the game: made, with the key of the new position recorded for the draw test.
-void playListed(Move m) {
-    makeMove(m, sideToMove);
-    sideToMove ^= 1;
-    keyHistory[gamePly()] = fullKey(sideToMove);
+void playListed(Position& p, Move m) {
+    makeMove(p, m, p.sideToMove);
+    p.sideToMove ^= 1;
+    p.keyHistory[gamePly(p)] = fullKey(p, p.sideToMove);
 }
 
 // The book follows a game from the start position move by move, as in a CECP game.
 void replayBook(int n) {
     std::memcpy(bookSide, loadedBookSide, sizeof bookSide);
     std::memcpy(bookCount, loadedBookCount, sizeof bookCount);
-    pos.bookActive = loadedBookActive;
-    for (int i = 0; i < n && pos.bookActive; i++) {
+    game.bookActive = loadedBookActive;
+    for (int i = 0; i < n && game.bookActive; i++) {
         filterBook(listed[i], i + 1);
         // With no game left for either side the book is over; no need to filter on.
-        if (bookCount[0] == 0 && bookCount[1] == 0) pos.bookActive = 0;
+        if (bookCount[0] == 0 && bookCount[1] == 0) game.bookActive = 0;
     }
 }
 
@@ -51,18 +53,19 @@ void replayBook(int n) {
 void followLine(int n) {
     int from = -1;
     for (int i = n; i >= 0 && from < 0; i--)
-        if (lastRootKey != 0 && keyHistory[setupPly + i] == lastRootKey) from = i;
+        if (lastRootKey != 0 && game.keyHistory[game.setupPly + i] == lastRootKey) from = i;
     const int k = n - from;
     bool along = from >= 0 && k < MAX_PLY;
-    for (int i = 0; along && i < k; i++) along = pv[0][i] == listed[from + i];
+    Move* line = mainThread.pv[0];
+    for (int i = 0; along && i < k; i++) along = line[i] == listed[from + i];
     if (!along) {
-        std::memset(pv[0], 0, sizeof pv[0]);
+        std::memset(line, 0, sizeof mainThread.pv[0]);
         lastRootKey = 0;
         return;
     }
-    std::memmove(&pv[0][0], &pv[0][k], (MAX_PLY - k) * sizeof(Move));
-    std::memset(&pv[0][MAX_PLY - k], 0, k * sizeof(Move));
-    lastRootKey = fullKey(sideToMove); // the line now starts here
+    std::memmove(&line[0], &line[k], (MAX_PLY - k) * sizeof(Move));
+    std::memset(&line[MAX_PLY - k], 0, k * sizeof(Move));
+    lastRootKey = fullKey(game, game.sideToMove); // the line now starts here
 }
 
 bool isWord(const char* p, const char* word) {
@@ -83,13 +86,13 @@ const char* afterWord(const char* p) {
 
 } // namespace
 
-Move coordinateMove(const char* word, int side) {
+Move coordinateMove(Position& p, const char* word, int side) {
     const size_t n = std::strlen(word);
     if (n < 4 || n > 5) return 0;
     char want[8];
     for (size_t i = 0; i <= n; i++) want[i] = word[i] >= 'A' && word[i] <= 'Z' ? char(word[i] + 32) : word[i];
     MoveList list;
-    generateLegal(side, list);
+    generateLegal(p, side, list);
     char text[8];
     for (int i = 0; i < list.count; i++) {
         formatMove(list.move[i], text);
@@ -103,17 +106,17 @@ int lastListPly() { return GAME_PLIES - MAX_PLY; }
 void keepLoadedBook() {
     std::memcpy(loadedBookSide, bookSide, sizeof bookSide);
     std::memcpy(loadedBookCount, bookCount, sizeof bookCount);
-    loadedBookActive = pos.bookActive;
+    loadedBookActive = game.bookActive;
 }
 
 void newUciGame() {
     loadBook();
     keepLoadedBook();
-    std::memset(pv[0], 0, sizeof pv[0]);
+    std::memset(mainThread.pv[0], 0, sizeof mainThread.pv[0]);
     lastRootKey = 0;
 }
 
-void noteSearchRoot() { lastRootKey = fullKey(sideToMove); }
+void noteSearchRoot() { lastRootKey = fullKey(game, game.sideToMove); }
 
 bool setUciPosition(const char* args) {
     const char* p = nextWord(args);
@@ -142,8 +145,7 @@ bool setUciPosition(const char* args) {
     while (w && !isWord(w, "moves")) w = nextWord(afterWord(w));
     p = w ? afterWord(w) : p + std::strlen(p);
 
-    saveBoard(saved);
-    if (!setupPosition(fen, 0)) {
+    if (!setupPosition(next, fen)) {
         std::printf("info string position: illegal position %s\n", fen);
         return false;
     }
@@ -152,19 +154,19 @@ bool setUciPosition(const char* args) {
         p = afterWord(w);
         char word[16];
         copyWord(w, word, sizeof word);
-        const Move m = gamePly() < lastListPly() ? coordinateMove(word, sideToMove) : 0;
+        const Move m = gamePly(next) < lastListPly() ? coordinateMove(next, word, next.sideToMove) : 0;
         if (m == 0) {
-            if (gamePly() >= lastListPly())
+            if (gamePly(next) >= lastListPly())
                 std::printf("info string position: more moves than a game may hold (up to half-move %d)\n",
                             lastListPly());
             else
                 std::printf("info string position: illegal move %.*s\n", int(p - w), w);
-            loadBoard(saved);
             return false;
         }
         listed[n++] = m;
-        playListed(m);
+        playListed(next, m);
     }
+    game = next;
     if (fromStart) replayBook(n);
     followLine(n);
     return true;

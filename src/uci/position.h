@@ -2,8 +2,8 @@
 // The game as the UCI interface sends it: "position" and "ucinewgame".
 #include "position/board.h"
 
-// The legal move of side whose coordinate text (e2e4, e7e8q; case ignored) is word, else 0.
-Move coordinateMove(const char* word, int side);
+// The legal move of side in p whose coordinate text (e2e4, e7e8q; case ignored) is word, else 0.
+Move coordinateMove(Position& p, const char* word, int side);
 
 // The half-move after which a "position" move list is refused: the deepest line of a search
 // from there still fits the game's ply-indexed stacks without wrapping.
@@ -17,6 +17,6 @@ void newUciGame();
 // illegal move or an over-long list is reported with "info string" and leaves the game as
 // it was before the command; false then.
 bool setUciPosition(const char* args);
-// Notes the position on the board as the root of a search, so that the next "position"
+// Notes the game's position as the root of a search, so that the next "position"
 // that continues from it along the search's line keeps that line as the first to try.
 void noteSearchRoot();

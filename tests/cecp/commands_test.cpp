@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/game.h"
 #include "cecp/commands.h"
 #include "eval/eval.h"
 #include "game/settings.h"
@@ -22,7 +23,7 @@ void resetSettings() {
     pondering = 0;
     moveTime = levelMoves = levelIncrement = randomLevel = nodeRate = 0;
     std::strcpy(levelBase, "old");
-    sideToMove = WHITE;
+    game.sideToMove = WHITE;
     timeBudget = 1000000;
 }
 
@@ -143,7 +144,7 @@ TEST(Commands, EffectsAndCodes) {
 TEST(Commands, GoWhilePonderingTakesTheSideToMoveInTheGame) {
     resetSettings();
     pondering = 1;  // the predicted Black reply is on the board: White to move there
-    sideToMove = WHITE;
+    game.sideToMove = WHITE;
     EXPECT_EQ(run("go\n"), CMD_DONE);
     EXPECT_EQ(engineSide, BLACK);
 }

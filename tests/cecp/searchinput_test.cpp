@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/game.h"
 #include "game/movetext.h"
 #include "game/settings.h"
 #include "position/fen.h"
@@ -23,13 +24,13 @@ TEST(Input, PonderStartsOnlyOnALegalReplyThatLeavesTheEngineAMove) {
     initEngineTables();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.predicted);
-        ASSERT_TRUE(setupPosition(fen, 1));
-        const uint64_t key = fullKey(BLACK);
+        ASSERT_TRUE(setupGame(fen, 1));
+        const uint64_t key = fullKey(game, BLACK);
         char text[8];
         std::strcpy(text, c.predicted);
-        std::memset(pv, 0, sizeof pv);
-        pv[0][0] = parseMove(text, c.side, 0);
-        ASSERT_GT(pv[0][0], 0);
+        std::memset(mainThread.pv, 0, sizeof mainThread.pv);
+        mainThread.pv[0][0] = parseMove(game, text, c.side, 0);
+        ASSERT_GT(mainThread.pv[0][0], 0);
         engineSide = WHITE;
         pondering = 0;
         ponderMove = 0;
@@ -39,12 +40,12 @@ TEST(Input, PonderStartsOnlyOnALegalReplyThatLeavesTheEngineAMove) {
             char played[8];
             formatMove(ponderMove, played);
             EXPECT_STREQ(played, c.predicted);
-            EXPECT_EQ(sideToMove, WHITE);
+            EXPECT_EQ(game.sideToMove, WHITE);
         } else {
             EXPECT_EQ(pondering, 0);
             EXPECT_EQ(ponderMove, 0);
-            EXPECT_EQ(sideToMove, BLACK);
-            EXPECT_EQ(fullKey(BLACK), key);
+            EXPECT_EQ(game.sideToMove, BLACK);
+            EXPECT_EQ(fullKey(game, BLACK), key);
         }
     }
     pondering = 0;
@@ -65,20 +66,20 @@ TEST(Input, APonderMoveComesFromTheTableWhenTheLineEndedWithTheEngineMove) {
     initEngineTables();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        ASSERT_TRUE(setupPosition(fen, 1));
+        ASSERT_TRUE(setupGame(fen, 1));
         char text[8];
         std::strcpy(text, c.stored);
-        const Move m = parseMove(text, c.stored[1] == '7' ? BLACK : WHITE, 0);
+        const Move m = parseMove(game, text, c.stored[1] == '7' ? BLACK : WHITE, 0);
         ASSERT_GT(m, 0);
-        const uint64_t key = fullKey(WHITE);
+        const uint64_t key = fullKey(game, WHITE);
         storeEntry(hashSlot(key), c.ownKey ? key : key ^ 1, m, 0, 0, BOUND_EXACT);
-        std::memset(pv, 0, sizeof pv);
+        std::memset(mainThread.pv, 0, sizeof mainThread.pv);
         engineSide = BLACK;
         pondering = 0;
         ponderMove = 0;
         EXPECT_EQ(startPonder(), c.started);
         EXPECT_EQ(ponderMove, c.started ? m : 0);
-        if (c.started) takeBack();
+        if (c.started) takeBackMove();
     }
     pondering = 0;
     ponderMove = 0;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/game.h"
 #include "movegen/generate.h"
 #include "position/init.h"
 #include "support/legal_move.h"
@@ -13,5 +14,5 @@
 class PositionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initEngineTables(); }
-    static bool setUp(const std::string& fen) { return setupPosition(fen.c_str(), 0); }
+    static bool setUp(const std::string& fen) { return setupGame(fen.c_str(), 0); }
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
+#include "search/searchthread.h"
 #include "eval/board_setup.h"
 #include "eval/eval.h"
 #include "game/settings.h"
@@ -44,7 +46,7 @@ TEST_F(Evaluation, HandComputedScores) {
         const char* fen;
         int randomLevel;
         int white, black; // evaluateSide of each side
-        int evalWhite;    // evaluate(WHITE)
+        int evalWhite;    // evaluate(game, WHITE)
     } cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, -25, -25, 0},
         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0, 11, -25, 36},
@@ -65,18 +67,17 @@ TEST_F(Evaluation, HandComputedScores) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         ASSERT_TRUE(setUp(c.fen));
-        randomLevel = c.randomLevel;
-        EXPECT_EQ(evaluateSide(WHITE), c.white);
-        EXPECT_EQ(evaluateSide(BLACK), c.black);
-        EXPECT_EQ(evaluate(WHITE), c.evalWhite);
-        EXPECT_EQ(evaluate(BLACK), -c.evalWhite);
+        EXPECT_EQ(evaluateSide(game, WHITE, c.randomLevel), c.white);
+        EXPECT_EQ(evaluateSide(game, BLACK, c.randomLevel), c.black);
+        EXPECT_EQ(evaluate(game, WHITE, c.randomLevel), c.evalWhite);
+        EXPECT_EQ(evaluate(game, BLACK, c.randomLevel), -c.evalWhite);
     }
 }
 
 TEST_F(Evaluation, MaterialCountsOnlyWhenTheSideAheadCanWin) {
     struct Case {
         const char* fen;
-        int credited; // material added to evaluate(WHITE)
+        int credited; // material added to evaluate(game, WHITE)
     } cases[] = {
         {"4k3/8/8/8/8/2n5/8/R3K3 w - - 0 1", 0},      // rook against knight
         {"4k3/8/8/8/8/2n5/P7/R3K3 w - - 0 1", 310},   // ... with a pawn
@@ -89,7 +90,7 @@ TEST_F(Evaluation, MaterialCountsOnlyWhenTheSideAheadCanWin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         ASSERT_TRUE(setUp(c.fen));
-        EXPECT_EQ(evaluate(WHITE) - (evaluateSide(WHITE) - evaluateSide(BLACK)), c.credited);
+        EXPECT_EQ(evaluate(game, WHITE) - (evaluateSide(game, WHITE) - evaluateSide(game, BLACK)), c.credited);
     }
 }
 
@@ -99,8 +100,8 @@ TEST_F(Evaluation, StaysInsideTheNonMateRange) {
         SCOPED_TRACE(c);
         ASSERT_TRUE(setUp("k7/8/8/8/8/8/8/7K w - - 0 1"));
         addPieces(c, QUEEN, 0x0000FFFFFFFF0000ULL); // ranks 3 to 6
-        EXPECT_EQ(evaluate(c), EVAL_LIMIT);
-        EXPECT_EQ(evaluate(c ^ 1), -EVAL_LIMIT);
+        EXPECT_EQ(evaluate(game, c), EVAL_LIMIT);
+        EXPECT_EQ(evaluate(game, c ^ 1), -EVAL_LIMIT);
     }
 }
 
@@ -121,20 +122,21 @@ TEST_F(Evaluation, MirroredPositionsScoreOpposite) {
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         ASSERT_TRUE(setUp(fen));
-        const int white = evaluateSide(WHITE), black = evaluateSide(BLACK), score = evaluate(WHITE);
+        const int white = evaluateSide(game, WHITE), black = evaluateSide(game, BLACK), score = evaluate(game, WHITE);
         const std::string mirror = mirrorFen(fen);
         ASSERT_TRUE(setUp(mirror)) << mirror;
-        EXPECT_EQ(evaluateSide(BLACK), white);
-        EXPECT_EQ(evaluateSide(WHITE), black);
-        EXPECT_EQ(evaluate(WHITE), -score);
+        EXPECT_EQ(evaluateSide(game, BLACK), white);
+        EXPECT_EQ(evaluateSide(game, WHITE), black);
+        EXPECT_EQ(evaluate(game, WHITE), -score);
     }
 }
 
 TEST_F(Evaluation, CountsCallsOfEvaluateOnly) {
     ASSERT_TRUE(setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
-    const uint64_t before = evals;
-    evaluateSide(WHITE);
-    evaluate(WHITE);
-    evaluate(BLACK);
-    EXPECT_EQ(evals - before, 2u);
+    const uint64_t before = mainThread.evals;
+    mainThread.board = game;
+    evaluateSide(game, WHITE);
+    searchEvaluate(mainThread, WHITE);
+    searchEvaluate(mainThread, BLACK);
+    EXPECT_EQ(mainThread.evals - before, 2u);
 }

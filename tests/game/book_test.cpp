@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/game.h"
 #include "game/game_support.h"
 #include "game/settings.h"
 
@@ -19,7 +20,7 @@ void loadText(const std::string& text) {
     std::fclose(f);
 }
 
-std::string game(const char* white, const char* black, const char* result, const char* moves) {
+std::string pgnGame(const char* white, const char* black, const char* result, const char* moves) {
     return std::string("[Event \"Casual\"]\n[White \"") + white + "\"]\n[Black \"" + black +
            "\"]\n[Result \"" + result + "\"]\n\n" + moves + "\n\n";
 }
@@ -45,26 +46,26 @@ struct BookCase {
 
 TEST(Book, KeepsTheEngineGamesByTagAndResult) {
     const BookCase cases[] = {
-        {"engine White, won", game(NAME, "Other", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5 g1f3 b8c6"},
-        {"engine White, drawn", game(NAME, "Other", "1/2-1/2", "1. e4 e5 2. Nf3 Nc6 1/2-1/2"), 0, 0, ""},
-        {"engine White, lost", game(NAME, "Other", "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 0, ""},
-        {"engine Black, drawn", game("Other", NAME, "1/2-1/2", "1. e4 e5 2. Nf3 Nc6 1/2-1/2"), 0, 1,
+        {"engine White, won", pgnGame(NAME, "Other", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5 g1f3 b8c6"},
+        {"engine White, drawn", pgnGame(NAME, "Other", "1/2-1/2", "1. e4 e5 2. Nf3 Nc6 1/2-1/2"), 0, 0, ""},
+        {"engine White, lost", pgnGame(NAME, "Other", "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 0, ""},
+        {"engine Black, drawn", pgnGame("Other", NAME, "1/2-1/2", "1. e4 e5 2. Nf3 Nc6 1/2-1/2"), 0, 1,
          "e2e4 e7e5 g1f3 b8c6"},
-        {"engine Black, lost", game("Other", NAME, "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 0, ""},
-        {"engine Black, won", game("Other", NAME, "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 1, "e2e4 e7e5 g1f3 b8c6"},
-        {"other players", game("Other", "Someone", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 0, ""},
-        {"numbers joined", game(NAME, "Other", "1-0", "1.e4 e5 2.Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5 g1f3 b8c6"},
-        {"last move with a blank after it", game(NAME, "Other", "1-0", "1. e4 e5 2. Nf3"), 1, 0, "e2e4 e7e5 g1f3"},
-        {"last token with no blank after it", game(NAME, "Other", "1-0", "1.e4 e5 2.Nf3"), 1, 0, "e2e4 e7e5 g1f3"},
-        {"Black move missing", game(NAME, "Other", "1-0", "1. e4 *"), 1, 0, "e2e4"},
+        {"engine Black, lost", pgnGame("Other", NAME, "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 0, ""},
+        {"engine Black, won", pgnGame("Other", NAME, "0-1", "1. e4 e5 2. Nf3 Nc6 0-1"), 0, 1, "e2e4 e7e5 g1f3 b8c6"},
+        {"other players", pgnGame("Other", "Someone", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 0, 0, ""},
+        {"numbers joined", pgnGame(NAME, "Other", "1-0", "1.e4 e5 2.Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5 g1f3 b8c6"},
+        {"last move with a blank after it", pgnGame(NAME, "Other", "1-0", "1. e4 e5 2. Nf3"), 1, 0, "e2e4 e7e5 g1f3"},
+        {"last token with no blank after it", pgnGame(NAME, "Other", "1-0", "1.e4 e5 2.Nf3"), 1, 0, "e2e4 e7e5 g1f3"},
+        {"Black move missing", pgnGame(NAME, "Other", "1-0", "1. e4 *"), 1, 0, "e2e4"},
 
-        {"illegal move ends the line", game(NAME, "Other", "1-0", "1. e4 e5 2. Ke3 Nc6 1-0"), 1, 0, "e2e4 e7e5"},
-        {"castling and checks", game(NAME, "Other", "1-0", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. O-O Bc5 5. Bxf7+ Kxf7 1-0"),
+        {"illegal move ends the line", pgnGame(NAME, "Other", "1-0", "1. e4 e5 2. Ke3 Nc6 1-0"), 1, 0, "e2e4 e7e5"},
+        {"castling and checks", pgnGame(NAME, "Other", "1-0", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. O-O Bc5 5. Bxf7+ Kxf7 1-0"),
          1, 0, "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 c4f7 e8f7"},
-        {"first move illegal", game(NAME, "Other", "1-0", "1. e5 e6 1-0"), 0, 0, ""},
+        {"first move illegal", pgnGame(NAME, "Other", "1-0", "1. e5 e6 1-0"), 0, 0, ""},
 
         // A game whose tags have no move line must not hand its side to the next game.
-        {"tags without moves", "[White \"Zandorth\"]\n[Result \"1-0\"]\n\n" + game("Other", "Someone", "1-0", "1. d4 d5 1-0"),
+        {"tags without moves", "[White \"Zandorth\"]\n[Result \"1-0\"]\n\n" + pgnGame("Other", "Someone", "1-0", "1. d4 d5 1-0"),
          0, 0, ""},
     };
     for (const BookCase& c : cases) {
@@ -74,9 +75,9 @@ TEST(Book, KeepsTheEngineGamesByTagAndResult) {
         if (c.white + c.black) {
             EXPECT_EQ(line(0), c.first) << c.what;
         }
-        EXPECT_EQ(pos.bookActive != 0, c.white + c.black > 0) << c.what;
-        EXPECT_EQ(gamePly(), 0) << c.what;
-        EXPECT_EQ(sideToMove, WHITE) << c.what;
+        EXPECT_EQ(game.bookActive != 0, c.white + c.black > 0) << c.what;
+        EXPECT_EQ(gamePly(game), 0) << c.what;
+        EXPECT_EQ(game.sideToMove, WHITE) << c.what;
         EXPECT_EQ(engineSide, 1) << c.what;
     }
 }
@@ -103,7 +104,7 @@ TEST(Book, ReadsTheMovetextThatInterfacesWrite) {
         {"a misspelt move ends the line", "1. e4 e5 2. Nf3 {c} Nx6 3. Bb5 1-0", "e2e4 e7e5 g1f3"},
     };
     for (const MovetextCase& c : cases) {
-        loadText(game(NAME, "Other", "1-0", c.moves));
+        loadText(pgnGame(NAME, "Other", "1-0", c.moves));
         EXPECT_EQ(bookCount[0], 1) << c.what;
         EXPECT_EQ(line(0), c.line) << c.what;
     }
@@ -112,8 +113,8 @@ TEST(Book, ReadsTheMovetextThatInterfacesWrite) {
 TEST(Book, GamesEndAtTheirResultOrAtTheNextTags) {
     // A game without a result ends at the next tags; an unclosed comment ends there too, and
     // moves after a result belong to no game.
-    loadText(game(NAME, "a", "1-0", "1. e4 e5") + game("b", NAME, "0-1", "1. d4 {open comment d5") +
-             game("c", NAME, "1/2-1/2", "1. c4 c5 1/2-1/2 2. Nc3") + "2. Nf3 Nc6 1-0\n");
+    loadText(pgnGame(NAME, "a", "1-0", "1. e4 e5") + pgnGame("b", NAME, "0-1", "1. d4 {open comment d5") +
+             pgnGame("c", NAME, "1/2-1/2", "1. c4 c5 1/2-1/2 2. Nc3") + "2. Nf3 Nc6 1-0\n");
     EXPECT_EQ(bookCount[0], 1);
     EXPECT_EQ(bookCount[1], 2);
     EXPECT_EQ(line(0), "e2e4 e7e5");
@@ -127,8 +128,8 @@ TEST(Book, StoresAtMostThirtyTwoPliesAndFillsSlotsInOrder) {
     std::string dance;
     for (int n = 1; n <= 20; n++)
         dance += std::to_string(n) + (n % 2 ? ". Nf3 Nf6" : ". Ng1 Ng8") + (n % 3 ? " " : "\n");
-    loadText(game("Other", "Someone", "1-0", "1. c4 c5 1-0") + game(NAME, "Other", "1-0", dance.c_str()) +
-             game("Other", NAME, "0-1", "1. d4 d5 0-1"));
+    loadText(pgnGame("Other", "Someone", "1-0", "1. c4 c5 1-0") + pgnGame(NAME, "Other", "1-0", dance.c_str()) +
+             pgnGame("Other", NAME, "0-1", "1. d4 d5 0-1"));
     EXPECT_EQ(bookCount[0], 1);
     EXPECT_EQ(bookCount[1], 1);
     EXPECT_EQ(bookSide[0], 0);
@@ -146,7 +147,7 @@ TEST(Book, NoFileMeansNoBook) {
     engineSide = -1;
     loadBookFrom(nullptr);
     EXPECT_EQ(bookCount[0] + bookCount[1], 0);
-    EXPECT_FALSE(pos.bookActive);
+    EXPECT_FALSE(game.bookActive);
     EXPECT_EQ(engineSide, 1);
     EXPECT_EQ(bookMove(WHITE, 0), 0);
 }
@@ -181,7 +182,7 @@ TEST(Book, HostileFileIsReadSafely) {
         if (c.white + c.black) {
             EXPECT_EQ(line(0), c.first) << c.what;
         }
-        EXPECT_EQ(gamePly(), 0) << c.what;
+        EXPECT_EQ(gamePly(game), 0) << c.what;
     }
 }
 
@@ -199,8 +200,8 @@ Move mv(const char* text) {
 }
 
 TEST(Book, FollowsTheGameAndSwitchesOffWhenItLeaves) {
-    loadText(game(NAME, "a", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0") + game(NAME, "b", "1-0", "1. d4 d5 2. c4 e6 1-0") +
-             game("c", NAME, "1/2-1/2", "1. e4 c5 2. Nf3 d6 1/2-1/2"));
+    loadText(pgnGame(NAME, "a", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0") + pgnGame(NAME, "b", "1-0", "1. d4 d5 2. c4 e6 1-0") +
+             pgnGame("c", NAME, "1/2-1/2", "1. e4 c5 2. Nf3 d6 1/2-1/2"));
     ASSERT_EQ(bookCount[0], 2);
     ASSERT_EQ(bookCount[1], 1);
 
@@ -223,22 +224,22 @@ TEST(Book, FollowsTheGameAndSwitchesOffWhenItLeaves) {
     playMove(mv("e7e5")); // leaves the Black game
     EXPECT_EQ(bookCount[1], 0);
     EXPECT_EQ(moveText(bookMove(WHITE, 9)), "g1f3");
-    EXPECT_TRUE(pos.bookActive);
+    EXPECT_TRUE(game.bookActive);
 
     playMove(mv("g1f3"));
     playMove(mv("b8c6")); // the last stored move: the game has nothing more to give
     EXPECT_EQ(bookCount[0], 0);
     EXPECT_EQ(bookMove(WHITE, 0), 0);
-    EXPECT_FALSE(pos.bookActive);
+    EXPECT_FALSE(game.bookActive);
 }
 
 TEST(Book, OpponentLeavingTheLineEmptiesTheBook) {
-    loadText(game(NAME, "a", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0") + game("c", NAME, "1/2-1/2", "1. e4 c5 2. Nf3 d6 1/2-1/2"));
+    loadText(pgnGame(NAME, "a", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0") + pgnGame("c", NAME, "1/2-1/2", "1. e4 c5 2. Nf3 d6 1/2-1/2"));
     playMove(mv("d2d3"));
     EXPECT_EQ(bookCount[0] + bookCount[1], 0);
-    EXPECT_TRUE(pos.bookActive); // until the engine next asks
+    EXPECT_TRUE(game.bookActive); // until the engine next asks
     EXPECT_EQ(bookMove(BLACK, 0), 0);
-    EXPECT_FALSE(pos.bookActive);
+    EXPECT_FALSE(game.bookActive);
 }
 
 } // namespace

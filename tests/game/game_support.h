@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/game.h"
 #include "game/book.h"
 #include "game/gameend.h"
 #include "game/movetext.h"
@@ -18,7 +19,7 @@ inline void ensureTables() { initEngineTables(); }
 // Sets up fen (START_FEN when null), failing the test when it is refused.
 inline void setPosition(const char* fen = nullptr) {
     ensureTables();
-    ASSERT_TRUE(setupPosition(fen ? fen : START_FEN, 0)) << fen;
+    ASSERT_TRUE(setupGame(fen ? fen : START_FEN, 0)) << fen;
 }
 
 inline std::string moveText(int m) {

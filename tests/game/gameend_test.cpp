@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/game.h"
 #include "game/game_support.h"
 #include "game/settings.h"
 #include "search/search.h"
@@ -97,28 +98,28 @@ TEST(GameEnd, PonderingReportsOnlyWhetherMovesAreLeft) {
 TEST(GameEnd, RecordsTheGameAndShiftsTheLine) {
     setPosition();
     Move saved[MAX_PLY];
-    std::memcpy(saved, pv[0], sizeof saved);
-    for (int i = 0; i < MAX_PLY; i++) pv[0][i] = i + 1;
+    std::memcpy(saved, mainThread.pv[0], sizeof saved);
+    for (int i = 0; i < MAX_PLY; i++) mainThread.pv[0][i] = i + 1;
 
     Move m = legalMove("e2e4");
     EXPECT_EQ(playMove(m), GAME_ON);
-    EXPECT_EQ(sideToMove, BLACK);
-    EXPECT_EQ(gamePly(), 1);
-    EXPECT_EQ(keyHistory[1], fullKey(BLACK));
-    EXPECT_EQ(pv[0][0], 2);
-    EXPECT_EQ(pv[0][125], 127);
-    EXPECT_EQ(pv[0][126], 128);
-    EXPECT_EQ(pv[0][127], 128);
+    EXPECT_EQ(game.sideToMove, BLACK);
+    EXPECT_EQ(gamePly(game), 1);
+    EXPECT_EQ(game.keyHistory[1], fullKey(game, BLACK));
+    EXPECT_EQ(mainThread.pv[0][0], 2);
+    EXPECT_EQ(mainThread.pv[0][125], 127);
+    EXPECT_EQ(mainThread.pv[0][126], 128);
+    EXPECT_EQ(mainThread.pv[0][127], 128);
 
     // A null move: the side and the ply change, the board does not.
-    uint64_t hash = pos.hashKey;
+    uint64_t hash = game.hashKey;
     EXPECT_EQ(playMove(0), GAME_ON);
-    EXPECT_EQ(sideToMove, WHITE);
-    EXPECT_EQ(gamePly(), 2);
-    EXPECT_EQ(pos.hashKey, hash);
-    EXPECT_EQ(epSquare(), 0);
+    EXPECT_EQ(game.sideToMove, WHITE);
+    EXPECT_EQ(gamePly(game), 2);
+    EXPECT_EQ(game.hashKey, hash);
+    EXPECT_EQ(epSquare(game), 0);
 
-    std::memcpy(pv[0], saved, sizeof saved);
+    std::memcpy(mainThread.pv[0], saved, sizeof saved);
 }
 
 } // namespace

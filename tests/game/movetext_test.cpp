@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/game.h"
 #include "game/game_support.h"
 #include "game/settings.h"
 #include "search/search.h"
@@ -83,7 +84,7 @@ TEST(MoveText, ParsesEveryFormAgainstTheLegalMoves) {
         setPosition(c.fen);
         char buf[32];
         std::snprintf(buf, sizeof buf, "%s", c.text);
-        EXPECT_EQ(moveText(parseMove(buf, c.side, 0)), c.result)
+        EXPECT_EQ(moveText(parseMove(game, buf, c.side, 0)), c.result)
             << "text " << c.text << " side " << c.side << " in " << (c.fen ? c.fen : "start");
     }
 }
@@ -91,7 +92,7 @@ TEST(MoveText, ParsesEveryFormAgainstTheLegalMoves) {
 TEST(MoveText, FilledFieldsOfAParsedCapture) {
     setPosition(AFTER_E4_D5);
     char buf[] = "exd5";
-    EXPECT_EQ(parseMove(buf, WHITE, 0), packMove(28, 35, WHITE, PAWN, 0, PAWN));
+    EXPECT_EQ(parseMove(game, buf, WHITE, 0), packMove(28, 35, WHITE, PAWN, 0, PAWN));
 }
 
 TEST(MoveText, CastlingRewritesTheBuffer) {
@@ -110,7 +111,7 @@ TEST(MoveText, CastlingRewritesTheBuffer) {
     for (const Case& c : cases) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "%s", c.text);
-        EXPECT_EQ(parseMove(buf, c.side, 0), 0) << c.text; // not legal in the start position
+        EXPECT_EQ(parseMove(game, buf, c.side, 0), 0) << c.text; // not legal in the start position
         EXPECT_STREQ(buf, c.after) << c.text;
     }
 }
@@ -126,7 +127,7 @@ TEST(MoveText, ExpectedMoveIsComparedWithoutGeneration) {
     for (const Case& c : cases) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "%s", c.text);
-        EXPECT_EQ(parseMove(buf, WHITE, e2e4), c.result) << c.text;
+        EXPECT_EQ(parseMove(game, buf, WHITE, e2e4), c.result) << c.text;
     }
 }
 
@@ -159,26 +160,26 @@ TEST(MoveText, PrintsCoordinateForm) {
 
 TEST(MoveText, PvLineWithAndWithoutThePonderMove) {
     Move saved[MAX_PLY];
-    std::memcpy(saved, pv[0], sizeof saved);
-    pv[0][0] = packMove(12, 28, WHITE, PAWN);
-    pv[0][1] = packMove(52, 36, BLACK, PAWN);
-    pv[0][2] = 0;
-    pv[0][3] = packMove(6, 21, WHITE, KNIGHT); // past the end of the line
+    std::memcpy(saved, mainThread.pv[0], sizeof saved);
+    mainThread.pv[0][0] = packMove(12, 28, WHITE, PAWN);
+    mainThread.pv[0][1] = packMove(52, 36, BLACK, PAWN);
+    mainThread.pv[0][2] = 0;
+    mainThread.pv[0][3] = packMove(6, 21, WHITE, KNIGHT); // past the end of the line
     ponderMove = packMove(62, 45, BLACK, KNIGHT);
 
     pondering = 1;
-    EXPECT_EQ(captured(printPvLine), "(g8f6) e2e4 e7e5 ");
+    EXPECT_EQ(captured([] { printPvLine(mainThread.pv[0]); }), "(g8f6) e2e4 e7e5 ");
     pondering = 0;
-    EXPECT_EQ(captured(printPvLine), "e2e4 e7e5 ");
+    EXPECT_EQ(captured([] { printPvLine(mainThread.pv[0]); }), "e2e4 e7e5 ");
 
     // A full row has no end entry.
-    for (int i = 0; i < MAX_PLY; i++) pv[0][i] = packMove(6, 21, WHITE, KNIGHT);
+    for (int i = 0; i < MAX_PLY; i++) mainThread.pv[0][i] = packMove(6, 21, WHITE, KNIGHT);
     std::string full;
     for (int i = 0; i < MAX_PLY; i++) full += "g1f3 ";
-    EXPECT_EQ(captured(printPvLine), full);
+    EXPECT_EQ(captured([] { printPvLine(mainThread.pv[0]); }), full);
 
     ponderMove = 0;
-    std::memcpy(pv[0], saved, sizeof saved);
+    std::memcpy(mainThread.pv[0], saved, sizeof saved);
 }
 
 } // namespace

@@ -1,24 +1,25 @@
 #include <gtest/gtest.h>
+#include "game/game.h"
 #include "movegen/attacks.h"
 #include "position/board_support.h"
 
 TEST(Attacks, AttackedSquaresAndAttackers) {
     initEngineTables();
-    ASSERT_TRUE(setupPosition("8/8/8/8/8/3k4/8/4K2r w - - 0 1", 0));
+    ASSERT_TRUE(setupGame("8/8/8/8/8/3k4/8/4K2r w - - 0 1", 0));
     // The enemy king attacks, but is never listed as an attacker.
-    EXPECT_EQ(isAttacked(sq("d2"), WHITE), 1);
-    EXPECT_EQ(attackersOf(sq("d2"), WHITE), 0u);
-    EXPECT_EQ(attackersOf(sq("e1"), WHITE), squares({"h1"}));
+    EXPECT_EQ(isAttacked(game, sq("d2"), WHITE), 1);
+    EXPECT_EQ(attackersOf(game, sq("d2"), WHITE), 0u);
+    EXPECT_EQ(attackersOf(game, sq("e1"), WHITE), squares({"h1"}));
     // Squares behind the king on the rook's line are covered only with the king lifted.
-    EXPECT_EQ(isAttacked(sq("d1"), WHITE), 0);
-    pos.occupied ^= squares({"e1"});
-    EXPECT_EQ(isAttacked(sq("d1"), WHITE), 1);
-    pos.occupied ^= squares({"e1"});
-    ASSERT_TRUE(setupPosition("4k3/8/8/8/8/2n5/3p4/4K3 w - - 0 1", 0));
-    EXPECT_EQ(attackersOf(sq("e1"), WHITE), squares({"d2"}));
-    EXPECT_EQ(attackersOf(sq("e2"), WHITE), squares({"c3"}));
-    EXPECT_EQ(isAttacked(sq("c1"), WHITE), 1);
-    EXPECT_EQ(isAttacked(sq("f1"), WHITE), 0);
+    EXPECT_EQ(isAttacked(game, sq("d1"), WHITE), 0);
+    game.occupied ^= squares({"e1"});
+    EXPECT_EQ(isAttacked(game, sq("d1"), WHITE), 1);
+    game.occupied ^= squares({"e1"});
+    ASSERT_TRUE(setupGame("4k3/8/8/8/8/2n5/3p4/4K3 w - - 0 1", 0));
+    EXPECT_EQ(attackersOf(game, sq("e1"), WHITE), squares({"d2"}));
+    EXPECT_EQ(attackersOf(game, sq("e2"), WHITE), squares({"c3"}));
+    EXPECT_EQ(isAttacked(game, sq("c1"), WHITE), 1);
+    EXPECT_EQ(isAttacked(game, sq("f1"), WHITE), 0);
 }
 
 TEST(Attacks, PinnedPieces) {
@@ -37,8 +38,8 @@ TEST(Attacks, PinnedPieces) {
         {"7k/8/8/8/8/8/8/rNBQK1Pr w - - 0 1", squares({"g1"})},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(setupPosition(c.fen, 0)) << c.fen;
-        EXPECT_EQ(pinnedPieces(pos.kingSquare[WHITE], BLACK), c.pinned) << c.fen;
+        ASSERT_TRUE(setupGame(c.fen, 0)) << c.fen;
+        EXPECT_EQ(pinnedPieces(game, game.kingSquare[WHITE], BLACK), c.pinned) << c.fen;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include "game/game.h"
 #include "movegen/attacks.h"
 #include "movegen/movecount.h"
 #include "position/board_support.h"
@@ -12,13 +13,13 @@ std::string generated(int side, Which which) {
     MoveList list;
     list.count = 0;
     if (which == ALL) {
-        generateLegal(side, list);
+        generateLegal(game, side, list);
         return listText(list);
     }
-    const Square k = pos.kingSquare[side];
-    const Bitboard pinned = pinnedPieces(k, side ^ 1);
-    if (which == CAPTURES) generateCaptures(side, k, pinned, list);
-    else generateQuiets(side, k, pinned, list);
+    const Square k = game.kingSquare[side];
+    const Bitboard pinned = pinnedPieces(game, k, side ^ 1);
+    if (which == CAPTURES) generateCaptures(game, side, k, pinned, list);
+    else generateQuiets(game, side, k, pinned, list);
     return listText(list);
 }
 
@@ -72,8 +73,8 @@ TEST(Generate, OrderAndLegality) {
          "b1a1 b1c1 b1a2 b1c2 a7b8q a7b8n a7b8r a7b8b"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(setupPosition(c.fen, 0)) << c.what;
-        EXPECT_EQ(generated(sideToMove, c.which), c.moves) << c.what;
+        ASSERT_TRUE(setupGame(c.fen, 0)) << c.what;
+        EXPECT_EQ(generated(game.sideToMove, c.which), c.moves) << c.what;
     }
 }
 
@@ -96,9 +97,9 @@ TEST(Generate, Castling) {
         {"Black's rights do not serve White", "4k3/8/8/8/8/8/8/R3K2R w kq - 0 1", ""},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(setupPosition(c.fen, 0)) << c.what;
+        ASSERT_TRUE(setupGame(c.fen, 0)) << c.what;
         MoveList list;
-        generateLegal(sideToMove, list);
+        generateLegal(game, game.sideToMove, list);
         std::string got;
         for (int i = 0; i < list.count; ++i) {
             const Move m = list.move[i];
@@ -113,9 +114,9 @@ TEST(Generate, Castling) {
 // Fields of generated moves that make/unmake and ordering read.
 TEST(Generate, MoveFields) {
     initEngineTables();
-    ASSERT_TRUE(setupPosition("4k3/8/8/3pP3/8/8/8/4K2R w K d6 0 1", 0));
+    ASSERT_TRUE(setupGame("4k3/8/8/3pP3/8/8/8/4K2R w K d6 0 1", 0));
     MoveList list;
-    generateLegal(WHITE, list);
+    generateLegal(game, WHITE, list);
     bool sawEp = false, sawCastle = false;
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.move[i];
@@ -142,12 +143,12 @@ TEST(Generate, MoveFields) {
 // list fills up and stops there, and the leaf count stops with it.
 TEST(Generate, OverfullListStaysInside) {
     initEngineTables();
-    ASSERT_TRUE(setupPosition("7k/8/8/8/8/8/PP6/KP6 b - - 0 1", 0));
+    ASSERT_TRUE(setupGame("7k/8/8/8/8/8/PP6/KP6 b - - 0 1", 0));
     // The queens of qqqqqqqk/q6q/q6q/q6q/q6q/qq5q/PPq4q/KPqqqqqq.
     addPieces(BLACK, QUEEN, 0x7F818181818384FCULL);
     MoveList list;
-    generateLegal(BLACK, list);
+    generateLegal(game, BLACK, list);
     EXPECT_EQ(list.count, MAX_MOVES - 1);
     for (int i = 0; i < list.count; ++i) EXPECT_EQ(movePiece(list.move[i]), QUEEN) << i;
-    EXPECT_EQ(countLegalMoves(BLACK), MAX_MOVES - 1);
+    EXPECT_EQ(countLegalMoves(game, BLACK), MAX_MOVES - 1);
 }

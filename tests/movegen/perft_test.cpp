@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "game/game.h"
 #include "system/lines.h"
 #include "movegen/perft.h"
 #include "position/board_support.h"
@@ -30,32 +31,32 @@ const PerftCase CASES[] = {
 TEST(Perft, StandardPositionCounts) {
     initEngineTables();
     for (const auto& c : CASES) {
-        ASSERT_TRUE(setupPosition(c.fen, 0)) << c.fen;
+        ASSERT_TRUE(setupGame(c.fen, 0)) << c.fen;
         for (size_t d = 0; d < c.counts.size(); ++d)
-            EXPECT_EQ(perft(sideToMove, int(d + 1), 0), c.counts[d]) << c.fen << " depth " << d + 1;
+            EXPECT_EQ(perft(game, game.sideToMove, int(d + 1), 0), c.counts[d]) << c.fen << " depth " << d + 1;
     }
 }
 
 TEST(Perft, DivideAndReportLines) {
     initEngineTables();
-    ASSERT_TRUE(setupPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0));
+    ASSERT_TRUE(setupGame("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0));
     testing::internal::CaptureStdout();
-    EXPECT_EQ(perft(WHITE, 2, 1), 400u);
+    EXPECT_EQ(perft(game, WHITE, 2, 1), 400u);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, 18), "a2a3 20\na2a4 20\nb2");
     EXPECT_EQ(out.substr(out.size() - 16), "g1f3 20\ng1h3 20\n");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20);
 
     testing::internal::CaptureStdout();
-    EXPECT_EQ(perft(WHITE, 1, 1), 20u);
-    EXPECT_EQ(perft(WHITE, 0, 1), 0u);
-    EXPECT_EQ(perft(WHITE, -3, 1), 0u);
-    perftReport(WHITE, 3);
+    EXPECT_EQ(perft(game, WHITE, 1, 1), 20u);
+    EXPECT_EQ(perft(game, WHITE, 0, 1), 0u);
+    EXPECT_EQ(perft(game, WHITE, -3, 1), 0u);
+    perftReport(game, WHITE, 3);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Depth: 3 Nodes: 8902 \n");
 
-    ASSERT_TRUE(setupPosition("7k/4P3/8/8/8/8/8/K7 w - - 0 1", 0));
+    ASSERT_TRUE(setupGame("7k/4P3/8/8/8/8/8/K7 w - - 0 1", 0));
     testing::internal::CaptureStdout();
-    perft(WHITE, 2, 1);
+    perft(game, WHITE, 2, 1);
     out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("e7e8q 2\ne7e8n 2\ne7e8r 2\ne7e8b 3\n"), std::string::npos) << out;
 }
@@ -63,22 +64,22 @@ TEST(Perft, DivideAndReportLines) {
 TEST(Perft, MateAndStalemateCountNothing) {
     initEngineTables();
     for (const char* fen : {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "7k/8/6QK/8/8/8/8/8 b - - 0 1"}) {
-        ASSERT_TRUE(setupPosition(fen, 0)) << fen;
-        for (int d = 1; d <= 3; ++d) EXPECT_EQ(perft(BLACK, d, 0), 0u) << fen << " " << d;
+        ASSERT_TRUE(setupGame(fen, 0)) << fen;
+        for (int d = 1; d <= 3; ++d) EXPECT_EQ(perft(game, BLACK, d, 0), 0u) << fen << " " << d;
     }
 }
 
 // Perft leaves the game state as it found it.
 TEST(Perft, RestoresTheGameState) {
     initEngineTables();
-    ASSERT_TRUE(setupPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 3 9", 0));
-    const Position before = pos;
-    const int flags = stateFlags, counter = gameCounter;
-    perft(WHITE, 3, 0);
-    EXPECT_TRUE(samePosition(pos, before));
-    EXPECT_EQ(stateFlags, flags);
-    EXPECT_EQ(gameCounter, counter);
-    EXPECT_EQ(sideToMove, WHITE);
+    ASSERT_TRUE(setupGame("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 3 9", 0));
+    const Board before = game;
+    const int flags = game.stateFlags, counter = game.gameCounter;
+    perft(game, WHITE, 3, 0);
+    EXPECT_TRUE(samePosition(game, before));
+    EXPECT_EQ(game.stateFlags, flags);
+    EXPECT_EQ(game.gameCounter, counter);
+    EXPECT_EQ(game.sideToMove, WHITE);
 }
 
 // A waiting line marks the report with '+' and cuts the count short at once; the line stays
@@ -86,15 +87,15 @@ TEST(Perft, RestoresTheGameState) {
 TEST(Perft, PendingInputMarksTheReportAndStopsDeepening) {
     initEngineTables();
     ASSERT_GE(stdinWriter, 0);
-    ASSERT_TRUE(setupPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0));
+    ASSERT_TRUE(setupGame("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0));
     ASSERT_EQ(write(stdinWriter, "stop\n", 5), 5);
     testing::internal::CaptureStdout();
-    perftReport(WHITE, 4);
+    perftReport(game, WHITE, 4);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Depth: 4 Nodes: 20+\n");
     char line[64];
     ASSERT_TRUE(readInputLine(line, sizeof line));
     EXPECT_STREQ(line, "stop\n");
     testing::internal::CaptureStdout();
-    perftReport(WHITE, 3);
+    perftReport(game, WHITE, 3);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Depth: 3 Nodes: 8902 \n");
 }

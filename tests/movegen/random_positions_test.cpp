@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include "game/game.h"
 #include "movegen/attacks.h"
 #include "movegen/movecount.h"
 #include "position/board_support.h"
@@ -52,13 +53,13 @@ std::string randomFen() {
 bool consistent() {
     Bitboard all = 0;
     for (int k : {PAWN, KNIGHT, KING, BISHOP, ROOK, QUEEN}) {
-        if (all & pos.pieceBoard[k]) return false;
-        all |= pos.pieceBoard[k];
+        if (all & game.pieceBoard[k]) return false;
+        all |= game.pieceBoard[k];
     }
-    if (all != pos.occupied || pos.occupied != (pos.colourBoard[WHITE] | pos.colourBoard[BLACK])) return false;
-    if (pos.colourBoard[WHITE] & pos.colourBoard[BLACK]) return false;
+    if (all != game.occupied || game.occupied != (game.colourBoard[WHITE] | game.colourBoard[BLACK])) return false;
+    if (game.colourBoard[WHITE] & game.colourBoard[BLACK]) return false;
     for (int c = 0; c < 2; ++c)
-        if ((pos.pieceBoard[KING] & pos.colourBoard[c]) != Bitboard(1) << pos.kingSquare[c]) return false;
+        if ((game.pieceBoard[KING] & game.colourBoard[c]) != Bitboard(1) << game.kingSquare[c]) return false;
     return true;
 }
 
@@ -66,44 +67,44 @@ bool consistent() {
 // field names what is taken, a castling starts from the king's own square beside its rook.
 bool fits(Move m, int side) {
     const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m), cap = moveCaptured(m);
-    const Bitboard own = pos.colourBoard[side], enemy = pos.colourBoard[side ^ 1];
-    if (moveSide(m) != side || !(pos.pieceBoard[piece] & own & BIT[from]) || (own & BIT[to])) return false;
+    const Bitboard own = game.colourBoard[side], enemy = game.colourBoard[side ^ 1];
+    if (moveSide(m) != side || !(game.pieceBoard[piece] & own & BIT[from]) || (own & BIT[to])) return false;
     if (cap == ENP) {
         const int taken = (from & 56) | (to & 7);
-        return piece == PAWN && to == (stateFlags & 63) && !(pos.occupied & BIT[to]) &&
-               (pos.pieceBoard[PAWN] & enemy & BIT[taken]);
+        return piece == PAWN && to == (game.stateFlags & 63) && !(game.occupied & BIT[to]) &&
+               (game.pieceBoard[PAWN] & enemy & BIT[taken]);
     }
-    if (cap ? pieceOn(to) != cap || !(enemy & BIT[to]) : (pos.occupied & BIT[to]) != 0) return false;
+    if (cap ? pieceOn(game, to) != cap || !(enemy & BIT[to]) : (game.occupied & BIT[to]) != 0) return false;
     if (cap == KING) return false;
     const bool last = to < 8 || to >= 56;
     if ((piece == PAWN && last) != (movePromotion(m) != 0)) return false;
     if (piece == KING && !(kingAttacks[from] & BIT[to])) {
         const int home = side == WHITE ? 4 : 60;
         const int corner = to == home + 2 ? home + 3 : home - 4;
-        return from == home && (to == home + 2 || to == home - 2) && (pos.pieceBoard[ROOK] & own & BIT[corner]);
+        return from == home && (to == home + 2 || to == home - 2) && (game.pieceBoard[ROOK] & own & BIT[corner]);
     }
     return true;
 }
 
 void walk(int side, int depth, const std::string& fen) {
     MoveList list;
-    generateLegal(side, list);
+    generateLegal(game, side, list);
     ASSERT_LE(list.count, MAX_MOVES);
     // Perft's last ply counts what the generators would write.
-    ASSERT_EQ(countLegalMoves(side), list.count) << fen << " " << (side == WHITE ? "w" : "b");
+    ASSERT_EQ(countLegalMoves(game, side), list.count) << fen << " " << (side == WHITE ? "w" : "b");
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.move[i];
         ASSERT_TRUE(fits(m, side)) << fen << " " << moveText(m);
-        const Position before = pos;
-        const int flags = stateFlags, counter = gameCounter;
-        makeMove(m, side);
+        const Board before = game;
+        const int flags = game.stateFlags, counter = game.gameCounter;
+        makeMove(game, m, side);
         ASSERT_TRUE(consistent()) << fen << " " << moveText(m);
-        ASSERT_EQ(isAttacked(pos.kingSquare[side], side), 0) << fen << " leaves the king attacked: " << moveText(m);
+        ASSERT_EQ(isAttacked(game, game.kingSquare[side], side), 0) << fen << " leaves the king attacked: " << moveText(m);
         if (depth > 1) walk(side ^ 1, depth - 1, fen);
-        unmakeMove(m, side);
-        ASSERT_TRUE(samePosition(pos, before)) << fen << " " << moveText(m);
-        ASSERT_EQ(stateFlags, flags);
-        ASSERT_EQ(gameCounter, counter);
+        unmakeMove(game, m, side);
+        ASSERT_TRUE(samePosition(game, before)) << fen << " " << moveText(m);
+        ASSERT_EQ(game.stateFlags, flags);
+        ASSERT_EQ(game.gameCounter, counter);
     }
 }
 
@@ -116,10 +117,10 @@ TEST(RandomPositions, GeneratedMovesAreLegalAndReversible) {
     int played = 0;
     for (int i = 0; i < 4000; ++i) {
         const std::string fen = randomFen();
-        if (!setupPosition(fen.c_str(), 0)) continue;
+        if (!setupGame(fen.c_str(), 0)) continue;
         ++played;
         ASSERT_TRUE(consistent()) << fen;
-        walk(sideToMove, 2, fen);
+        walk(game.sideToMove, 2, fen);
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(played, 1000);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/game.h"
 #include "eval/board_setup.h"
 #include "movegen/see.h"
 
@@ -45,9 +46,9 @@ TEST_F(StaticExchange, ExchangesOnOneSquare) {
         ASSERT_TRUE(setUp(c.fen));
         const Move m = legalMove(c.move);
         ASSERT_NE(m, 0);
-        const Bitboard before = pos.occupied;
-        EXPECT_EQ(staticExchange(m), c.expected);
-        EXPECT_EQ(pos.occupied, before);
-        EXPECT_EQ(pos.occupied, pos.colourBoard[WHITE] | pos.colourBoard[BLACK]);
+        const Bitboard before = game.occupied;
+        EXPECT_EQ(staticExchange(game, m), c.expected);
+        EXPECT_EQ(game.occupied, before);
+        EXPECT_EQ(game.occupied, game.colourBoard[WHITE] | game.colourBoard[BLACK]);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the board and generator tests: squares, move text, FEN of the current position.
 #include <string>
+#include "game/game.h"
 #include "movegen/generate.h"
 #include "position/init.h"
 
@@ -17,14 +18,14 @@ inline Bitboard squares(std::initializer_list<const char*> names) {
 inline void addPieces(int side, int kind, Bitboard where) {
     for (Bitboard b = where; b;) {
         const int s = popLowest(b);
-        pos.hashKey ^= zobrist[side << 9 | kind << 6 | s];
+        game.hashKey ^= zobrist[side << 9 | kind << 6 | s];
     }
     const int n = std::popcount(where);
-    pos.pieceBoard[kind] |= where;
-    pos.colourBoard[side] |= where;
-    pos.occupied |= where;
-    pos.pieceWeight[side] += n * PIECE_WEIGHT[kind];
-    pos.materialScore += (side == WHITE ? 1 : -1) * n * PIECE_VALUE[kind];
+    game.pieceBoard[kind] |= where;
+    game.colourBoard[side] |= where;
+    game.occupied |= where;
+    game.pieceWeight[side] += n * PIECE_WEIGHT[kind];
+    game.materialScore += (side == WHITE ? 1 : -1) * n * PIECE_VALUE[kind];
 }
 
 inline std::string moveText(Move m) {
@@ -47,43 +48,43 @@ inline std::string listText(const MoveList& list) {
     return s;
 }
 
-// FEN of the current position (halfmove clock and fullmove number from gameCounter).
+// FEN of the current position (halfmove clock and fullmove number from game.gameCounter).
 inline std::string currentFen() {
     std::string s;
     for (int r = 7; r >= 0; --r) {
         int empty = 0;
         for (int f = 0; f < 8; ++f) {
             int q = r * 8 + f;
-            if (!(pos.occupied & (Bitboard(1) << q))) {
+            if (!(game.occupied & (Bitboard(1) << q))) {
                 ++empty;
                 continue;
             }
             if (empty) s += char('0' + empty), empty = 0;
-            char c = PIECE_LETTERS[pieceOn(q)];
-            if (pos.colourBoard[BLACK] & (Bitboard(1) << q)) c += 32;
+            char c = PIECE_LETTERS[pieceOn(game, q)];
+            if (game.colourBoard[BLACK] & (Bitboard(1) << q)) c += 32;
             s += c;
         }
         if (empty) s += char('0' + empty);
         if (r) s += '/';
     }
-    s += sideToMove ? " b " : " w ";
+    s += game.sideToMove ? " b " : " w ";
     std::string c;
-    if (stateFlags & CASTLE_WK) c += 'K';
-    if (stateFlags & CASTLE_WQ) c += 'Q';
-    if (stateFlags & CASTLE_BK) c += 'k';
-    if (stateFlags & CASTLE_BQ) c += 'q';
+    if (game.stateFlags & CASTLE_WK) c += 'K';
+    if (game.stateFlags & CASTLE_WQ) c += 'Q';
+    if (game.stateFlags & CASTLE_BK) c += 'k';
+    if (game.stateFlags & CASTLE_BQ) c += 'q';
     s += c.empty() ? "-" : c;
     s += ' ';
-    int ep = stateFlags & 63;
+    int ep = game.stateFlags & 63;
     if (ep) s += char('a' + (ep & 7)), s += char('1' + (ep >> 3));
     else s += '-';
-    int ply = gameCounter & 1023;
-    s += ' ' + std::to_string(gameCounter >> 10) + ' ' + std::to_string(ply / 2 + 1);
+    int ply = game.gameCounter & 1023;
+    s += ' ' + std::to_string(game.gameCounter >> 10) + ' ' + std::to_string(ply / 2 + 1);
     return s;
 }
 
 // Field-by-field equality of two position blocks (padding bytes are not part of the state).
-inline bool samePosition(const Position& a, const Position& b) {
+inline bool samePosition(const Board& a, const Board& b) {
     if (a.hashKey != b.hashKey || a.materialScore != b.materialScore || a.occupied != b.occupied ||
         a.bookActive != b.bookActive)
         return false;

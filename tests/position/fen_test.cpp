@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include "game/game.h"
 #include "position/board_support.h"
 
 namespace {
@@ -7,15 +8,15 @@ namespace {
 const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 void expectConsistentBoards() {
-    EXPECT_EQ(pos.occupied, pos.colourBoard[WHITE] | pos.colourBoard[BLACK]);
-    EXPECT_EQ(pos.colourBoard[WHITE] & pos.colourBoard[BLACK], 0u);
+    EXPECT_EQ(game.occupied, game.colourBoard[WHITE] | game.colourBoard[BLACK]);
+    EXPECT_EQ(game.colourBoard[WHITE] & game.colourBoard[BLACK], 0u);
     Bitboard all = 0;
     for (int k : {PAWN, KNIGHT, KING, BISHOP, ROOK, QUEEN}) {
-        EXPECT_EQ(all & pos.pieceBoard[k], 0u) << k;
-        all |= pos.pieceBoard[k];
+        EXPECT_EQ(all & game.pieceBoard[k], 0u) << k;
+        all |= game.pieceBoard[k];
     }
-    EXPECT_EQ(all, pos.occupied);
-    EXPECT_EQ(pos.pieceBoard[0] | pos.pieceBoard[ENP], 0u);
+    EXPECT_EQ(all, game.occupied);
+    EXPECT_EQ(game.pieceBoard[0] | game.pieceBoard[ENP], 0u);
 }
 
 } // namespace
@@ -23,25 +24,25 @@ void expectConsistentBoards() {
 TEST(Fen, StartPositionFields) {
     initEngineTables();
     EXPECT_EQ(zobrist[0], 0x5851F42D4C957F2EULL);
-    pos.bookActive = 1;
-    ASSERT_TRUE(setupPosition(START, 1));
-    EXPECT_EQ(pos.materialScore, 0);
-    EXPECT_EQ(pos.pieceWeight[WHITE], 29);
-    EXPECT_EQ(pos.pieceWeight[BLACK], 29);
-    EXPECT_EQ(pos.kingSquare[WHITE], 4);
-    EXPECT_EQ(pos.kingSquare[BLACK], 60);
-    EXPECT_EQ(stateFlags, 960);
-    EXPECT_EQ(gameCounter, 0);
-    EXPECT_EQ(pos.bookActive, 0);
-    EXPECT_EQ(sideToMove, WHITE);
-    EXPECT_EQ(pos.occupied, 0xFFFF00000000FFFFULL);
-    EXPECT_EQ(keyHistory[0], fullKey(WHITE));
+    game.bookActive = 1;
+    ASSERT_TRUE(setupGame(START, 1));
+    EXPECT_EQ(game.materialScore, 0);
+    EXPECT_EQ(game.pieceWeight[WHITE], 29);
+    EXPECT_EQ(game.pieceWeight[BLACK], 29);
+    EXPECT_EQ(game.kingSquare[WHITE], 4);
+    EXPECT_EQ(game.kingSquare[BLACK], 60);
+    EXPECT_EQ(game.stateFlags, 960);
+    EXPECT_EQ(game.gameCounter, 0);
+    EXPECT_EQ(game.bookActive, 0);
+    EXPECT_EQ(game.sideToMove, WHITE);
+    EXPECT_EQ(game.occupied, 0xFFFF00000000FFFFULL);
+    EXPECT_EQ(game.keyHistory[0], fullKey(game, WHITE));
     expectConsistentBoards();
-    const uint64_t key = pos.hashKey;
+    const uint64_t key = game.hashKey;
     // Empty ranks may be written without a digit.
-    ASSERT_TRUE(setupPosition("rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0));
-    EXPECT_EQ(pos.hashKey, key);
-    EXPECT_EQ(pos.occupied, 0xFFFF00000000FFFFULL);
+    ASSERT_TRUE(setupGame("rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0));
+    EXPECT_EQ(game.hashKey, key);
+    EXPECT_EQ(game.occupied, 0xFFFF00000000FFFFULL);
 }
 
 TEST(Fen, Fields) {
@@ -69,33 +70,33 @@ TEST(Fen, Fields) {
         {"4k3/8/8/8/8/8/8/4K3 bKQ", BLACK, 320, 1},           // the side is one character
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(setupPosition(c.fen, 0)) << c.fen;
-        EXPECT_EQ(sideToMove, c.side) << c.fen;
-        EXPECT_EQ(stateFlags, c.flags) << c.fen;
-        EXPECT_EQ(gameCounter, c.counter) << c.fen;
-        EXPECT_EQ(setupPly, c.counter & 1023) << c.fen;
+        ASSERT_TRUE(setupGame(c.fen, 0)) << c.fen;
+        EXPECT_EQ(game.sideToMove, c.side) << c.fen;
+        EXPECT_EQ(game.stateFlags, c.flags) << c.fen;
+        EXPECT_EQ(game.gameCounter, c.counter) << c.fen;
+        EXPECT_EQ(game.setupPly, c.counter & 1023) << c.fen;
     }
 }
 
 TEST(Fen, SetupClearsEarlierKeysAndRecordsItsOwn) {
     initEngineTables();
-    for (auto& k : keyHistory) k = 12345;
-    ASSERT_TRUE(setupPosition("4k3/8/8/8/8/8/8/4K3 b - - 7 40", 0));
-    for (int i = 0; i < 79; ++i) ASSERT_EQ(keyHistory[i], 0u) << i;
-    EXPECT_EQ(keyHistory[79], fullKey(BLACK));
-    EXPECT_EQ(keyHistory[80], 12345u);
+    for (auto& k : game.keyHistory) k = 12345;
+    ASSERT_TRUE(setupGame("4k3/8/8/8/8/8/8/4K3 b - - 7 40", 0));
+    for (int i = 0; i < 79; ++i) ASSERT_EQ(game.keyHistory[i], 0u) << i;
+    EXPECT_EQ(game.keyHistory[79], fullKey(game, BLACK));
+    EXPECT_EQ(game.keyHistory[80], 12345u);
 }
 
 TEST(Fen, MaterialCounters) {
     initEngineTables();
-    ASSERT_TRUE(setupPosition("4k3/pppp4/8/8/8/8/PPP5/4K3 w - - 0 1", 0));
-    EXPECT_EQ(pos.pieceWeight[WHITE], 0);
-    EXPECT_EQ(pos.pieceWeight[BLACK], 0);
-    EXPECT_EQ(pos.materialScore, -100);
-    ASSERT_TRUE(setupPosition("4k3/8/8/8/8/8/8/Q3K2n w - - 0 1", 0));
-    EXPECT_EQ(pos.materialScore, 980 - 290);
-    EXPECT_EQ(pos.pieceWeight[WHITE], 9);
-    EXPECT_EQ(pos.pieceWeight[BLACK], 2);
+    ASSERT_TRUE(setupGame("4k3/pppp4/8/8/8/8/PPP5/4K3 w - - 0 1", 0));
+    EXPECT_EQ(game.pieceWeight[WHITE], 0);
+    EXPECT_EQ(game.pieceWeight[BLACK], 0);
+    EXPECT_EQ(game.materialScore, -100);
+    ASSERT_TRUE(setupGame("4k3/8/8/8/8/8/8/Q3K2n w - - 0 1", 0));
+    EXPECT_EQ(game.materialScore, 980 - 290);
+    EXPECT_EQ(game.pieceWeight[WHITE], 9);
+    EXPECT_EQ(game.pieceWeight[BLACK], 2);
 }
 
 // Text outside the FEN rules never places anything outside the board or a piece without a kind.
@@ -115,8 +116,8 @@ TEST(Fen, MalformedBoardsStayOnTheBoard) {
         {"P3k3/8/8/8/8/8/8/p3K3 w - - 0 1", squares({"a8", "e8", "a1", "e1"})},  // pawns on the back ranks are kept
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(setupPosition(c.fen, 0)) << c.fen;
-        EXPECT_EQ(pos.occupied, c.occupied) << c.fen;
+        ASSERT_TRUE(setupGame(c.fen, 0)) << c.fen;
+        EXPECT_EQ(game.occupied, c.occupied) << c.fen;
         expectConsistentBoards();
     }
 }
@@ -141,23 +142,23 @@ TEST(Fen, UnplayablePositionsAreRefusedAndChangeNothing) {
         "QQQQQQQQ/QQ6/8/8/8/8/8/k6K b - - 0 1",                   // ten queens
         "rrrrrrrr/rrrrrrrr/k7/8/8/8/8/7K w - - 0 1",              // seventeen men
     };
-    ASSERT_TRUE(setupPosition("r3k2r/8/8/8/4P3/8/8/R3K2R b KQkq e3 5 20", 0));
-    for (auto& k : keyHistory) k = 777;
-    keyHistory[39] = fullKey(BLACK);
-    const Position before = pos;
-    const int flags = stateFlags, counter = gameCounter, side = sideToMove, ply = setupPly;
+    ASSERT_TRUE(setupGame("r3k2r/8/8/8/4P3/8/8/R3K2R b KQkq e3 5 20", 0));
+    for (auto& k : game.keyHistory) k = 777;
+    game.keyHistory[39] = fullKey(game, BLACK);
+    const Board before = game;
+    const int flags = game.stateFlags, counter = game.gameCounter, side = game.sideToMove, ply = game.setupPly;
     for (const char* fen : refused) {
-        EXPECT_FALSE(setupPosition(fen, 1)) << fen;
-        EXPECT_TRUE(samePosition(pos, before)) << fen;
-        EXPECT_EQ(stateFlags, flags);
-        EXPECT_EQ(gameCounter, counter);
-        EXPECT_EQ(sideToMove, side);
-        EXPECT_EQ(setupPly, ply);
-        EXPECT_EQ(keyHistory[0], 777u);
-        EXPECT_EQ(keyHistory[39], fullKey(BLACK));
+        EXPECT_FALSE(setupGame(fen, 1)) << fen;
+        EXPECT_TRUE(samePosition(game, before)) << fen;
+        EXPECT_EQ(game.stateFlags, flags);
+        EXPECT_EQ(game.gameCounter, counter);
+        EXPECT_EQ(game.sideToMove, side);
+        EXPECT_EQ(game.setupPly, ply);
+        EXPECT_EQ(game.keyHistory[0], 777u);
+        EXPECT_EQ(game.keyHistory[39], fullKey(game, BLACK));
     }
     // The side to move may be in check.
-    EXPECT_TRUE(setupPosition("4k3/8/8/8/8/8/8/4K2r w - - 0 1", 0));
+    EXPECT_TRUE(setupGame("4k3/8/8/8/8/8/8/4K2r w - - 0 1", 0));
 }
 
 // Every material a game can reach is still accepted, up to the last promotion.
@@ -170,5 +171,5 @@ TEST(Fen, ReachableMaterialIsAccepted) {
              "nnnnk3/pppppp2/8/8/8/8/8/4K3 b - - 0 1",                 // two promotions for two pawns
              "4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",
          })
-        EXPECT_TRUE(setupPosition(fen, 0)) << fen;
+        EXPECT_TRUE(setupGame(fen, 0)) << fen;
 }

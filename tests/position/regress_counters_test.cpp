@@ -2,13 +2,14 @@
 
 #include <vector>
 
+#include "game/game.h"
 #include "movegen/generate.h"
 #include "position/init.h"
 #include "position/makemove.h"
 
 namespace {
 
-// The ply and fifty-move fields of gameCounter share one word with the undo entry's state
+// The ply and fifty-move fields of game.gameCounter share one word with the undo entry's state
 // flags: a field that carries into the next corrupts the flags restored by unmakeMove.
 struct CounterCase {
     const char* fen;
@@ -25,32 +26,32 @@ const CounterCase CASES[] = {
 TEST(RegressCounters, QuietMovesKeepBothFieldsAndUnmakeRestoresThem) {
     initEngineTables();
     for (const auto& c : CASES) {
-        ASSERT_TRUE(setupPosition(c.fen, 0)) << c.fen;
-        const int startFifty = fiftyCount();
+        ASSERT_TRUE(setupGame(c.fen, 0)) << c.fen;
+        const int startFifty = fiftyCount(game);
         std::vector<Move> made;
         std::vector<int> flags, counters;
-        int side = sideToMove;
+        int side = game.sideToMove;
         for (int i = 0; i < c.plies; ++i) {
             MoveList list;
-            generateLegal(side, list);
+            generateLegal(game, side, list);
             Move m = 0;
             for (int k = 0; k < list.count && !m; ++k)
                 if (moveCaptured(list.move[k]) == 0) m = list.move[k];
             ASSERT_NE(m, 0) << c.fen;
-            flags.push_back(stateFlags);
-            counters.push_back(gameCounter);
-            makeMove(m, side);
+            flags.push_back(game.stateFlags);
+            counters.push_back(game.gameCounter);
+            makeMove(game, m, side);
             made.push_back(m);
             side ^= 1;
-            ASSERT_LT(gameCounter, 1 << 17) << c.fen << " ply " << i;
+            ASSERT_LT(game.gameCounter, 1 << 17) << c.fen << " ply " << i;
             const int want = startFifty + i + 1 < 127 ? startFifty + i + 1 : 127;
-            EXPECT_EQ(fiftyCount(), want) << c.fen << " ply " << i;
+            EXPECT_EQ(fiftyCount(game), want) << c.fen << " ply " << i;
         }
         for (int i = c.plies - 1; i >= 0; --i) {
             side ^= 1;
-            unmakeMove(made[i], side);
-            EXPECT_EQ(stateFlags, flags[i]) << c.fen << " ply " << i;
-            EXPECT_EQ(gameCounter, counters[i]) << c.fen << " ply " << i;
+            unmakeMove(game, made[i], side);
+            EXPECT_EQ(game.stateFlags, flags[i]) << c.fen << " ply " << i;
+            EXPECT_EQ(game.gameCounter, counters[i]) << c.fen << " ply " << i;
         }
     }
 }

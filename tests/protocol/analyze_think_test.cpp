@@ -2,6 +2,7 @@
 // analysis on the new position; "exit" ends it.
 #include <gtest/gtest.h>
 
+#include "game/game.h"
 #include "protocol/legality.h"
 #include "protocol/think_session.h"
 

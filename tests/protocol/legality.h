@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "game/movetext.h"
 #include "movegen/generate.h"
 #include "position/fen.h"
@@ -13,18 +14,18 @@
 // True when candidate is a legal move after the moves played from fen.
 inline bool legalAfter(const char* fen, const std::vector<std::string>& played, const std::string& candidate) {
     initEngineTables();
-    if (!setupPosition(fen, 0)) return false;
+    if (!setupGame(fen, 0)) return false;
     for (const std::string& text : played) {
         char buf[16];
         std::strncpy(buf, text.c_str(), sizeof buf - 1);
         buf[sizeof buf - 1] = 0;
-        int m = parseMove(buf, sideToMove, 0);
+        int m = parseMove(game, buf, game.sideToMove, 0);
         if (m <= 0) return false;
-        makeMove(m, sideToMove);
-        sideToMove ^= 1;
+        makeMove(game, m, game.sideToMove);
+        game.sideToMove ^= 1;
     }
     MoveList list;
-    generateLegal(sideToMove, list);
+    generateLegal(game, game.sideToMove, list);
     for (int i = 0; i < list.count; i++) {
         char text[8];
         formatMove(list.move[i], text);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "protocol/engine_process.h"
 #include "support/scratch_dir.h"
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/game.h"
 #include "protocol/legality.h"
 #include "protocol/think_session.h"
 #include "protocol/uci_session.h"
@@ -92,7 +93,7 @@ TEST(UciSearch, GoDepthIsTheSearchOfCecpSd) {
 
 TEST(UciSearch, ARepetitionInTheMoveListIsADraw) {
     // A queen down, Black can go back to a position the list has seen: the search takes the
-    // draw. Set up without the history, the same position is lost.
+    // draw. Set up without the mainThread.history, the same position is lost.
     struct Case { const char* position; const char* score; const char* move; };
     const Case cases[] = {
         {"position fen 6k1/8/8/8/8/8/8/3Q2K1 w - - 0 1 moves g1h1 g8h8 h1g1 h8g8 g1h1", "cp 0", "g8h8"},

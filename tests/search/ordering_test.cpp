@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/game.h"
 #include "eval/board_setup.h"
 #include "search/ordering.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 class Ordering : public PositionTest {
 protected:
-    void SetUp() override { clearOrdering(); }
+    void SetUp() override { clearOrdering(mainThread); }
 };
 
 MoveList listOf(const std::vector<Move>& moves) {
@@ -42,28 +43,28 @@ TEST_F(Ordering, CaptureRuleTakesVictimValueLessMoverWeight) {
 TEST_F(Ordering, QuietRuleKillerFirstThenHistoryThenGeneratorOrder) {
     ASSERT_TRUE(setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
     MoveList generated;
-    generateLegal(WHITE, generated);
+    generateLegal(game, WHITE, generated);
     ASSERT_EQ(generated.count, 20);
     const Move last = generated.move[19];
 
     // Equal history: generator order.
     MoveList list = generated;
-    for (int i = 0; i < list.count; i++) EXPECT_EQ(pickQuiet(list, i, 0), generated.move[i]) << "pick " << i;
+    for (int i = 0; i < list.count; i++) EXPECT_EQ(pickQuiet(mainThread, list, i, 0), generated.move[i]) << "pick " << i;
 
     // The killer of this ply comes first wherever it stands; another ply's does not count.
-    killer[3] = last;
+    mainThread.killer[3] = last;
     list = generated;
-    EXPECT_EQ(pickQuiet(list, 0, 3), last);
+    EXPECT_EQ(pickQuiet(mainThread, list, 0, 3), last);
     list = generated;
-    EXPECT_EQ(pickQuiet(list, 0, 4), generated.move[0]);
+    EXPECT_EQ(pickQuiet(mainThread, list, 0, 4), generated.move[0]);
 
     // Otherwise the greatest history value, the earliest of equals.
-    history[generated.move[7] & 0xFFFF] = 40;
-    history[generated.move[12] & 0xFFFF] = 40;
-    history[generated.move[2] & 0xFFFF] = -5;
+    mainThread.history[generated.move[7] & 0xFFFF] = 40;
+    mainThread.history[generated.move[12] & 0xFFFF] = 40;
+    mainThread.history[generated.move[2] & 0xFFFF] = -5;
     list = generated;
-    EXPECT_EQ(pickQuiet(list, 0, 4), generated.move[7]);
-    EXPECT_EQ(pickQuiet(list, 1, 4), generated.move[12]);
+    EXPECT_EQ(pickQuiet(mainThread, list, 0, 4), generated.move[7]);
+    EXPECT_EQ(pickQuiet(mainThread, list, 1, 4), generated.move[12]);
 }
 
 TEST_F(Ordering, CutoffUpdatesStayWithinBounds) {
@@ -82,19 +83,19 @@ TEST_F(Ordering, CutoffUpdatesStayWithinBounds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " depth " << c.depth);
-        clearOrdering();
-        history[cut & 0xFFFF] = c.start;
-        history[other & 0xFFFF] = c.start;
-        updateQuietCutoff(cut, 5, c.depth, listOf({other, cut}));
-        EXPECT_EQ(history[cut & 0xFFFF], c.bonus);
-        EXPECT_EQ(history[other & 0xFFFF], c.penalty);
-        EXPECT_EQ(killer[5], cut);
+        clearOrdering(mainThread);
+        mainThread.history[cut & 0xFFFF] = c.start;
+        mainThread.history[other & 0xFFFF] = c.start;
+        updateQuietCutoff(mainThread, cut, 5, c.depth, listOf({other, cut}));
+        EXPECT_EQ(mainThread.history[cut & 0xFFFF], c.bonus);
+        EXPECT_EQ(mainThread.history[other & 0xFFFF], c.penalty);
+        EXPECT_EQ(mainThread.killer[5], cut);
     }
 
     // A capture or promotion changes neither table.
-    clearOrdering();
-    updateQuietCutoff(packMove(12, 21, WHITE, PAWN, 0, KNIGHT), 5, 8, listOf({other}));
-    updateQuietCutoff(packMove(52, 60, WHITE, PAWN, KNIGHT, 0), 5, 8, listOf({other}));
-    EXPECT_EQ(killer[5], 0);
-    EXPECT_EQ(history[other & 0xFFFF], 0);
+    clearOrdering(mainThread);
+    updateQuietCutoff(mainThread, packMove(12, 21, WHITE, PAWN, 0, KNIGHT), 5, 8, listOf({other}));
+    updateQuietCutoff(mainThread, packMove(52, 60, WHITE, PAWN, KNIGHT, 0), 5, 8, listOf({other}));
+    EXPECT_EQ(mainThread.killer[5], 0);
+    EXPECT_EQ(mainThread.history[other & 0xFFFF], 0);
 }

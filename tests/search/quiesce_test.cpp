@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/game.h"
 #include "eval/board_setup.h"
 #include "eval/eval.h"
 #include "movegen/attacks.h"
@@ -9,7 +10,7 @@ namespace {
 
 class Quiescence : public PositionTest {
 protected:
-    static Bitboard checkersOf(int side) { return attackersOf(pos.kingSquare[side], side); }
+    static Bitboard checkersOf(int side) { return attackersOf(mainThread.board, mainThread.board.kingSquare[side], side); }
 };
 
 enum Expect { EVAL, BETA, VALUE };
@@ -41,12 +42,13 @@ TEST_F(Quiescence, ScoresAndEvaluationCalls) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(setUp(c.fen));
-        const int side = sideToMove;
-        const int e = evaluate(side);
-        const uint64_t before = evals;
-        const int v = quiesce(checkersOf(side), side, c.ply, c.alpha, c.beta);
+        mainThread.board = game;
+        const int side = mainThread.board.sideToMove;
+        const int e = evaluate(mainThread.board, side);
+        const uint64_t before = mainThread.evals;
+        const int v = quiesce(mainThread, checkersOf(side), side, c.ply, c.alpha, c.beta);
         EXPECT_EQ(v, c.expect == EVAL ? e : c.expect == BETA ? c.beta : c.value);
-        EXPECT_EQ(evals - before, uint64_t(c.evalCalls));
+        EXPECT_EQ(mainThread.evals - before, uint64_t(c.evalCalls));
     }
 }
 
@@ -65,12 +67,13 @@ TEST_F(Quiescence, SkipsOnlyLosingCapturesByTheMoreValuablePiece) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(setUp(c.fen));
-        const uint64_t before = qnodes;
-        quiesce(0, WHITE, 1, -MATE, MATE);
+        mainThread.board = game;
+        const uint64_t before = mainThread.qnodes;
+        quiesce(mainThread, 0, WHITE, 1, -MATE, MATE);
         if (c.searched)
-            EXPECT_GT(qnodes, before);
+            EXPECT_GT(mainThread.qnodes, before);
         else
-            EXPECT_EQ(qnodes, before);
+            EXPECT_EQ(mainThread.qnodes, before);
     }
 }
 
@@ -83,20 +86,21 @@ TEST_F(Quiescence, LeavesThePositionAsItFoundIt) {
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         ASSERT_TRUE(setUp(fen));
-        const Position saved = pos;
-        const int flags = stateFlags, counter = gameCounter;
-        const int first = quiesce(checkersOf(sideToMove), sideToMove, 0, -MATE, MATE);
-        EXPECT_EQ(pos.hashKey, saved.hashKey);
-        EXPECT_EQ(pos.occupied, saved.occupied);
-        EXPECT_EQ(pos.materialScore, saved.materialScore);
-        EXPECT_EQ(pos.kingSquare[WHITE], saved.kingSquare[WHITE]);
-        EXPECT_EQ(pos.kingSquare[BLACK], saved.kingSquare[BLACK]);
-        EXPECT_EQ(pos.pieceWeight[WHITE], saved.pieceWeight[WHITE]);
-        EXPECT_EQ(pos.pieceWeight[BLACK], saved.pieceWeight[BLACK]);
-        for (int c = 0; c < 2; c++) EXPECT_EQ(pos.colourBoard[c], saved.colourBoard[c]);
-        for (int k = 0; k < 8; k++) EXPECT_EQ(pos.pieceBoard[k], saved.pieceBoard[k]);
-        EXPECT_EQ(stateFlags, flags);
-        EXPECT_EQ(gameCounter, counter);
-        EXPECT_EQ(quiesce(checkersOf(sideToMove), sideToMove, 0, -MATE, MATE), first);
+        mainThread.board = game;
+        const Board saved = mainThread.board;
+        const int flags = mainThread.board.stateFlags, counter = mainThread.board.gameCounter;
+        const int first = quiesce(mainThread, checkersOf(mainThread.board.sideToMove), mainThread.board.sideToMove, 0, -MATE, MATE);
+        EXPECT_EQ(mainThread.board.hashKey, saved.hashKey);
+        EXPECT_EQ(mainThread.board.occupied, saved.occupied);
+        EXPECT_EQ(mainThread.board.materialScore, saved.materialScore);
+        EXPECT_EQ(mainThread.board.kingSquare[WHITE], saved.kingSquare[WHITE]);
+        EXPECT_EQ(mainThread.board.kingSquare[BLACK], saved.kingSquare[BLACK]);
+        EXPECT_EQ(mainThread.board.pieceWeight[WHITE], saved.pieceWeight[WHITE]);
+        EXPECT_EQ(mainThread.board.pieceWeight[BLACK], saved.pieceWeight[BLACK]);
+        for (int c = 0; c < 2; c++) EXPECT_EQ(mainThread.board.colourBoard[c], saved.colourBoard[c]);
+        for (int k = 0; k < 8; k++) EXPECT_EQ(mainThread.board.pieceBoard[k], saved.pieceBoard[k]);
+        EXPECT_EQ(mainThread.board.stateFlags, flags);
+        EXPECT_EQ(mainThread.board.gameCounter, counter);
+        EXPECT_EQ(quiesce(mainThread, checkersOf(mainThread.board.sideToMove), mainThread.board.sideToMove, 0, -MATE, MATE), first);
     }
 }

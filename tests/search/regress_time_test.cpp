@@ -2,17 +2,19 @@
 
 #include <climits>
 
+#include "game/game.h"
 #include "game/book.h"
 #include "game/settings.h"
 #include "position/fen.h"
 #include "position/init.h"
-#include "search/think.h"
+#include "cecp/think.h"
+#include "search/root.h"
 
 // "level" takes any number for the moves per control; the moves still to go were computed
 // in int and overflowed for the largest, turning "very many moves to go" into "one".
 TEST(RegressTime, HugeMovesPerControlGiveTheSmallestShare) {
     initEngineTables();
-    ASSERT_TRUE(setupPosition(START_FEN, 0));
+    ASSERT_TRUE(setupGame(START_FEN, 0));
     const int oldMoves = levelMoves, oldInc = levelIncrement, oldTime = moveTime;
     levelIncrement = 0;
     moveTime = 0;

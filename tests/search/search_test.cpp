@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/game.h"
 #include "eval/eval.h"
 #include "game/gameend.h"
 #include "game/movetext.h"
@@ -13,30 +14,34 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/search_setup.h"
-#include "search/think.h"
+#include "cecp/think.h"
+#include "search/root.h"
 #include "search/tt.h"
 
 namespace {
 
-Bitboard checkersOf(int side) { return attackersOf(pos.kingSquare[side], side); }
+Bitboard checkersOf(int side) { return attackersOf(mainThread.board, mainThread.board.kingSquare[side], side); }
 
 Move parsed(const char* text) {
     char buf[16];
     std::strncpy(buf, text, sizeof buf - 1);
     buf[sizeof buf - 1] = 0;
-    int m = parseMove(buf, sideToMove, 0);
+    int m = parseMove(game, buf, game.sideToMove, 0);
     EXPECT_GT(m, 0) << text;
     return m;
 }
 
+// Game moves from the search thread's board, which then goes on from the game.
 void play(std::initializer_list<const char*> moves) {
+    game = mainThread.board;
     for (const char* t : moves) playMove(parsed(t));
+    mainThread.board = game;
 }
 
 struct Snapshot {
     Position p;
     int side, flags, counter;
-    static Snapshot take() { return {pos, sideToMove, stateFlags, gameCounter}; }
+    static Snapshot take() { return {mainThread.board, mainThread.board.sideToMove, mainThread.board.stateFlags, mainThread.board.gameCounter}; }
     bool operator==(const Snapshot& o) const {
         const Position& q = o.p;
         bool same = p.hashKey == q.hashKey && p.materialScore == q.materialScore && p.occupied == q.occupied &&
@@ -70,11 +75,11 @@ TEST(Search, MateScoresCountPliesFromTheRoot) {
     for (const Case& c : cases) {
         prepare(c.fen);
         int score = 0;
-        for (int d = 1; d <= 12; d++) score = searchIteration(checkersOf(sideToMove), d, score);
+        for (int d = 1; d <= 12; d++) score = searchIteration(mainThread, checkersOf(mainThread.board.sideToMove), d, score);
         EXPECT_EQ(score, c.score) << c.fen;
         if (c.best) {
             char text[8];
-            formatMove(pv[0][0], text);
+            formatMove(mainThread.pv[0][0], text);
             EXPECT_STREQ(text, c.best) << c.fen;
         }
     }
@@ -88,8 +93,8 @@ TEST(Search, RootWithoutMovesScoresMateOrStalemate) {
     };
     for (const Case& c : cases) {
         prepare(c.fen);
-        EXPECT_EQ(search(checkersOf(sideToMove), sideToMove, 3, 0, -MATE, MATE, 0, 0), c.score) << c.fen;
-        EXPECT_EQ(pv[0][0], 0) << c.fen;
+        EXPECT_EQ(search(mainThread, checkersOf(mainThread.board.sideToMove), mainThread.board.sideToMove, 3, 0, -MATE, MATE, 0, 0), c.score) << c.fen;
+        EXPECT_EQ(mainThread.pv[0][0], 0) << c.fen;
     }
 }
 
@@ -99,9 +104,9 @@ TEST(Search, RepetitionScoresZeroOnlyBelowTheRoot) {
     prepare("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     play({"g1f3", "g8f6", "f3g1", "f6g8"});
     Snapshot before = Snapshot::take();
-    EXPECT_GT(search(0, WHITE, 3, 0, -MATE, MATE, 0, 0), 500);
+    EXPECT_GT(search(mainThread, 0, WHITE, 3, 0, -MATE, MATE, 0, 0), 500);
     EXPECT_TRUE(Snapshot::take() == before);
-    EXPECT_EQ(search(0, WHITE, 3, 1, -MATE, MATE, 0, 0), 0);
+    EXPECT_EQ(search(mainThread, 0, WHITE, 3, 1, -MATE, MATE, 0, 0), 0);
     EXPECT_TRUE(Snapshot::take() == before);
 }
 
@@ -113,10 +118,10 @@ TEST(Search, MateDistancePruningReturnsAlphaUntouched) {
     };
     for (const Case& c : cases) {
         prepare("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-        HashEntry before = hashSlot(fullKey(WHITE));
-        EXPECT_EQ(search(0, WHITE, 6, c.ply, c.alpha, c.beta, 0, 0), c.result);
-        EXPECT_EQ(nodes, 1u);
-        HashEntry after = hashSlot(fullKey(WHITE));
+        HashEntry before = hashSlot(fullKey(mainThread.board, WHITE));
+        EXPECT_EQ(search(mainThread, 0, WHITE, 6, c.ply, c.alpha, c.beta, 0, 0), c.result);
+        EXPECT_EQ(mainThread.nodes, 1u);
+        HashEntry after = hashSlot(fullKey(mainThread.board, WHITE));
         EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     }
 }
@@ -132,12 +137,12 @@ TEST(Search, NullMoveNeedsAPieceBesidesKingAndPawns) {
     };
     for (const Case& c : cases) {
         prepare(c.fen);
-        int eval = evaluate(WHITE);
-        int gp = gamePly();
-        undoStack[gp] = uint64_t(1) << 40; // a marker that any move made here overwrites
+        int eval = evaluate(mainThread.board, WHITE);
+        int gp = gamePly(mainThread.board);
+        mainThread.board.undoStack[gp] = uint64_t(1) << 40; // a marker that any move made here overwrites
         int beta = eval - 40;
-        search(0, WHITE, 3, 1, beta - 1, beta, 1, 0);
-        bool lastWasNull = (undoStack[gp] >> 27) == 0;
+        search(mainThread, 0, WHITE, 3, 1, beta - 1, beta, 1, 0);
+        bool lastWasNull = (mainThread.board.undoStack[gp] >> 27) == 0;
         EXPECT_EQ(lastWasNull, c.nullMove) << c.fen;
     }
 }
@@ -146,11 +151,11 @@ TEST(Search, ExcludedOnlyMoveGivesMatedScoreAndNoEntry) {
     // White is in check with a single reply: excluding it leaves nothing to search.
     prepare("k7/8/8/8/1n6/8/r7/K7 w - - 0 1");
     MoveList legal;
-    generateLegal(WHITE, legal);
+    generateLegal(mainThread.board, WHITE, legal);
     ASSERT_EQ(legal.count, 1);
-    HashEntry before = hashSlot(fullKey(WHITE));
-    EXPECT_EQ(search(checkersOf(WHITE), WHITE, 4, 3, -MATE, MATE, 0, legal.move[0]), 3 - MATE);
-    HashEntry after = hashSlot(fullKey(WHITE));
+    HashEntry before = hashSlot(fullKey(mainThread.board, WHITE));
+    EXPECT_EQ(search(mainThread, checkersOf(WHITE), WHITE, 4, 3, -MATE, MATE, 0, legal.move[0]), 3 - MATE);
+    HashEntry after = hashSlot(fullKey(mainThread.board, WHITE));
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
@@ -161,15 +166,15 @@ TEST(Search, StoppedSearchRestoresBoardAndStoresNothingForOpenNodes) {
     startTime = 0; // long past: the first clock test, at node 8192, stops the search
     HashEntry rootBefore{};
     int score = 0;
-    for (int d = 1; d <= 30 && stopSearch == 0; d++) {
-        rootBefore = hashSlot(fullKey(WHITE));
-        score = searchIteration(checkersOf(WHITE), d, score);
+    for (int d = 1; d <= 30 && mainThread.stop == 0; d++) {
+        rootBefore = hashSlot(fullKey(mainThread.board, WHITE));
+        score = searchIteration(mainThread, checkersOf(WHITE), d, score);
     }
-    EXPECT_EQ(stopSearch, 1);
-    EXPECT_GE(nodes, 8192u);
-    EXPECT_LT(nodes, 16384u);
+    EXPECT_EQ(mainThread.stop, 1);
+    EXPECT_GE(mainThread.nodes, 8192u);
+    EXPECT_LT(mainThread.nodes, 16384u);
     EXPECT_TRUE(Snapshot::take() == before);
-    HashEntry rootAfter = hashSlot(fullKey(WHITE));
+    HashEntry rootAfter = hashSlot(fullKey(mainThread.board, WHITE));
     EXPECT_EQ(std::memcmp(&rootBefore, &rootAfter, sizeof rootBefore), 0);
 }
 
@@ -183,17 +188,18 @@ TEST(Search, LateMoveNumberSearchesAndPlaysAsMoveOne) {
         uint64_t nodes = 0;
         int repetitionAt = -1;
     };
-    const char* game[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "e1g1", "g8f6", "d2d3", "d7d6",
+    const char* moves[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "e1g1", "g8f6", "d2d3", "d7d6",
                           "f3g5", "f6g4", "g5f3", "g4f6", "f3g5", "f6g4", "g5f3", "g4f6", "f3g5"};
     auto run = [&](const char* fen) {
         Outcome o;
         prepare(fen);
-        for (int d = 1; d <= 6; d++) o.score = searchIteration(0, d, o.score);
-        o.best = pv[0][0];
-        o.nodes = nodes + qnodes;
-        for (int i = 0; i < int(std::size(game)) && o.repetitionAt < 0; i++) {
+        for (int d = 1; d <= 6; d++) o.score = searchIteration(mainThread, 0, d, o.score);
+        o.best = mainThread.pv[0][0];
+        o.nodes = mainThread.nodes + mainThread.qnodes;
+        game = mainThread.board;
+        for (int i = 0; i < int(std::size(moves)) && o.repetitionAt < 0; i++) {
             testing::internal::CaptureStdout();
-            if (playMove(parsed(game[i])) == GAME_REPETITION) o.repetitionAt = i;
+            if (playMove(parsed(moves[i])) == GAME_REPETITION) o.repetitionAt = i;
             testing::internal::GetCapturedStdout();
         }
         return o;

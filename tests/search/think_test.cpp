@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "game/game.h"
 #include "game/settings.h"
 #include "position/board.h"
-#include "search/think.h"
+#include "cecp/think.h"
+#include "search/root.h"
 
 TEST(Think, TimeAllocationFollowsClockLevelAndMoveTime) {
     // t in centiseconds; levelIncrement and moveTime in milliseconds.
@@ -23,12 +25,12 @@ TEST(Think, TimeAllocationFollowsClockLevelAndMoveTime) {
         {0, 0, 20000000, 0, 30000, 20000000, 20000000, 1},
         {0, 0, 0, 0, 30000, 5625, 28125, 1000},     // the clock's own share is the same
     };
-    const int savedCounter = gameCounter;
+    const int savedCounter = game.gameCounter;
     for (const Case& c : cases) {
         levelMoves = c.levelMoves;
         levelIncrement = c.increment;
         moveTime = c.moveTime;
-        gameCounter = c.ply;
+        game.gameCounter = c.ply;
         nodeRate = c.nodeRate;
         uint64_t target = 0, budget = 0;
         allocateTime(c.t, target, budget);
@@ -36,7 +38,7 @@ TEST(Think, TimeAllocationFollowsClockLevelAndMoveTime) {
         EXPECT_EQ(budget, c.budget) << "level " << c.levelMoves << " ply " << c.ply << " t " << c.t;
     }
     levelMoves = levelIncrement = moveTime = nodeRate = 0;
-    gameCounter = savedCounter;
+    game.gameCounter = savedCounter;
 }
 
 TEST(Think, ShownScoresTurnMatesIntoMoves) {

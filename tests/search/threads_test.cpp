@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/game.h"
 #include "eval/eval.h"
 #include "game/settings.h"
 #include "movegen/attacks.h"
@@ -17,7 +18,8 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/search_setup.h"
-#include "search/think.h"
+#include "cecp/think.h"
+#include "search/root.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -41,19 +43,19 @@ bool inList(const MoveList& list, Move m) {
 // Whether the search would make m from the table: it fits the board and leaves the own
 // king safe.
 bool searchWouldMake(Move m, int side) {
-    if (!hashMoveFits(m, side)) return false;
-    makeMove(m, side);
-    const bool safe = !isAttacked(pos.kingSquare[side], side);
-    unmakeMove(m, side);
+    if (!hashMoveFits(mainThread.board, m, side)) return false;
+    makeMove(mainThread.board, m, side);
+    const bool safe = !isAttacked(mainThread.board, mainThread.board.kingSquare[side], side);
+    unmakeMove(mainThread.board, m, side);
     return safe;
 }
 
 // Iterative deepening to depth with the helpers running, as think does it.
 void searchWithHelpers(int depth) {
-    const Bitboard checkers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
-    startHelpers();
+    const Bitboard checkers = attackersOf(mainThread.board, mainThread.board.kingSquare[mainThread.board.sideToMove], mainThread.board.sideToMove);
+    startHelpers(mainThread);
     int score = 0;
-    for (int d = 1; d <= depth; d++) score = searchIteration(checkers, d, score);
+    for (int d = 1; d <= depth; d++) score = searchIteration(mainThread, checkers, d, score);
     stopHelpers();
 }
 
@@ -74,30 +76,30 @@ TEST_F(Threads, SearchLeavesTheBoardAndALegalLine) {
         for (const char* fen : POSITIONS) {
             SCOPED_TRACE(fen);
             prepare(fen, 0); // the entries of the other positions and counts stay
-            const Position before = pos;
-            const int flags = stateFlags, counter = gameCounter;
+            const Board before = mainThread.board;
+            const int flags = mainThread.board.stateFlags, counter = mainThread.board.gameCounter;
             searchWithHelpers(7);
-            EXPECT_EQ(std::memcmp(&pos, &before, sizeof pos), 0);
-            EXPECT_EQ(stateFlags, flags);
-            EXPECT_EQ(gameCounter, counter);
-            helpersCounted = helpersCounted || totalNodes() > nodes + qnodes;
+            EXPECT_EQ(std::memcmp(&mainThread.board, &before, sizeof before), 0);
+            EXPECT_EQ(mainThread.board.stateFlags, flags);
+            EXPECT_EQ(mainThread.board.gameCounter, counter);
+            helpersCounted = helpersCounted || totalNodes() > mainThread.nodes + mainThread.qnodes;
 
             // The main thread's line can be played out move by move.
-            ASSERT_NE(pv[0][0], 0);
-            int side = sideToMove;
+            ASSERT_NE(mainThread.pv[0][0], 0);
+            int side = mainThread.board.sideToMove;
             int played = 0;
-            for (; played < MAX_PLY && pv[0][played] != 0; played++) {
+            for (; played < MAX_PLY && mainThread.pv[0][played] != 0; played++) {
                 MoveList legal;
-                generateLegal(side, legal);
-                ASSERT_TRUE(inList(legal, pv[0][played])) << "move " << played << " of the line";
-                makeMove(pv[0][played], side);
+                generateLegal(mainThread.board, side, legal);
+                ASSERT_TRUE(inList(legal, mainThread.pv[0][played])) << "move " << played << " of the line";
+                makeMove(mainThread.board, mainThread.pv[0][played], side);
                 side ^= 1;
             }
             while (played-- > 0) {
                 side ^= 1;
-                unmakeMove(pv[0][played], side);
+                unmakeMove(mainThread.board, mainThread.pv[0][played], side);
             }
-            EXPECT_EQ(std::memcmp(&pos, &before, sizeof pos), 0);
+            EXPECT_EQ(std::memcmp(&mainThread.board, &before, sizeof before), 0);
         }
     }
     EXPECT_TRUE(helpersCounted);
@@ -111,12 +113,12 @@ TEST_F(Threads, CountFollowsItsSettingAndWaitsForTheSearchToEnd) {
         setSearchThreads(s.set);
         prepare(POSITIONS[0]);
         const int running = searchThreads;
-        const Bitboard checkers = attackersOf(pos.kingSquare[sideToMove], sideToMove);
-        startHelpers();
-        searchIteration(checkers, 3, 0);
+        const Bitboard checkers = attackersOf(mainThread.board, mainThread.board.kingSquare[mainThread.board.sideToMove], mainThread.board.sideToMove);
+        startHelpers(mainThread);
+        searchIteration(mainThread, checkers, 3, 0);
         if (s.during) setSearchThreads(s.during);
         EXPECT_EQ(searchThreads, running); // never changed under a running search
-        searchIteration(checkers, 4, 0);
+        searchIteration(mainThread, checkers, 4, 0);
         stopHelpers();
         EXPECT_EQ(searchThreads, s.after);
     }
@@ -141,12 +143,12 @@ TEST_F(Threads, NoMoveWordReachesTheBoardUnlessLegal) {
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         prepare(fen);
-        const Position before = pos;
+        const Board before = mainThread.board;
         for (int side : {WHITE, BLACK}) {
             // With the side to move in check the other side never moves here.
-            if (side != sideToMove && attackersOf(pos.kingSquare[sideToMove], sideToMove)) continue;
+            if (side != mainThread.board.sideToMove && attackersOf(mainThread.board, mainThread.board.kingSquare[mainThread.board.sideToMove], mainThread.board.sideToMove)) continue;
             MoveList legal;
-            generateLegal(side, legal);
+            generateLegal(mainThread.board, side, legal);
             int made = 0;
             for (Move m = 0; m < (1 << 22); m++) {
                 if (moveSide(m) != side) continue;
@@ -156,9 +158,9 @@ TEST_F(Threads, NoMoveWordReachesTheBoardUnlessLegal) {
             }
             EXPECT_EQ(made, legal.count);
             for (Move m : {Move(-1), Move(1 << 22 | packMove(12, 28, side, PAWN)), Move(0)})
-                EXPECT_FALSE(hashMoveFits(m, side)) << std::hex << m;
+                EXPECT_FALSE(hashMoveFits(mainThread.board, m, side)) << std::hex << m;
         }
-        EXPECT_EQ(std::memcmp(&pos, &before, sizeof pos), 0);
+        EXPECT_EQ(std::memcmp(&mainThread.board, &before, sizeof before), 0);
     }
 }
 
@@ -201,7 +203,7 @@ TEST_F(Threads, TablesOfOtherSizesServeTheSearchAndClearWhole) {
         EXPECT_EQ(hashTableMb(), int(c.entries * sizeof(HashEntry) >> 20));
         prepare(POSITIONS[0]);
         searchWithHelpers(8);
-        EXPECT_NE(legalPvMove(sideToMove, 0), 0);
+        EXPECT_NE(legalPvMove(mainThread.board, mainThread, mainThread.board.sideToMove, 0), 0);
         // Spread over the threads, the clear still reaches every entry.
         storeEntry(hashTable[hashMask], 7, 0, 1, 1, BOUND_EXACT);
         clearHashTable();

@@ -2,6 +2,7 @@
 // Legal moves of the side to move picked by their coordinate text, for the unit tests.
 #include <cstring>
 
+#include "game/game.h"
 #include "movegen/generate.h"
 #include "position/notation.h"
 
@@ -9,7 +10,7 @@
 // it is no legal move.
 inline Move legalMove(const char* text) {
     MoveList list;
-    generateLegal(sideToMove, list);
+    generateLegal(game, game.sideToMove, list);
     for (int i = 0; i < list.count; i++) {
         char buf[8];
         formatMove(list.move[i], buf);

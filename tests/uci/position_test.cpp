@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/game.h"
 #include "game/book.h"
 #include "position/board_support.h"
 #include "position/fen.h"
@@ -21,9 +22,9 @@ struct Game {
     uint64_t keys[GAME_PLIES];
 };
 
-Game game() {
-    Game g{currentFen(), setupPly, {}};
-    std::memcpy(g.keys, keyHistory, sizeof keyHistory);
+Game gameState() {
+    Game g{currentFen(), game.setupPly, {}};
+    std::memcpy(g.keys, game.keyHistory, sizeof game.keyHistory);
     return g;
 }
 
@@ -81,11 +82,11 @@ TEST(UciPosition, RefusedCommandsKeepTheGame) {
         "startpos moves" + shuffle(lastListPly() + 1),
     };
     ASSERT_TRUE(setUciPosition("startpos moves d2d4 d7d5"));
-    const Game before = game();
+    const Game before = gameState();
     for (const std::string& args : refused) {
         SCOPED_TRACE(args.substr(0, 60));
         EXPECT_FALSE(setUciPosition(args.c_str()));
-        EXPECT_TRUE(sameGame(game(), before)) << currentFen();
+        EXPECT_TRUE(sameGame(gameState(), before)) << currentFen();
     }
 }
 
@@ -93,11 +94,11 @@ TEST(UciPosition, TheLongestListFitsAndKeepsEveryKey) {
     initEngineTables();
     const std::string all = "startpos moves" + shuffle(lastListPly());
     ASSERT_TRUE(setUciPosition(all.c_str()));
-    EXPECT_EQ(gamePly(), lastListPly());
+    EXPECT_EQ(gamePly(game), lastListPly());
     // The shuffle comes back to the start position every four plies: every one of those
     // positions is in the history the draw test reads.
     EXPECT_EQ(currentFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 127 449");
-    EXPECT_EQ(keyHistory[lastListPly()], keyHistory[lastListPly() - 4]);
+    EXPECT_EQ(game.keyHistory[lastListPly()], game.keyHistory[lastListPly() - 4]);
     EXPECT_GT(lastListPly() + MAX_PLY, GAME_PLIES - 1); // no room for one more ply of search
     EXPECT_LE(lastListPly() + MAX_PLY - 1, GAME_PLIES - 1);
 }
@@ -105,10 +106,10 @@ TEST(UciPosition, TheLongestListFitsAndKeepsEveryKey) {
 TEST(UciPosition, TheDrawTestSeesARepetitionOfTheList) {
     initEngineTables();
     ASSERT_TRUE(setUciPosition("startpos moves g1f3 g8f6 f3g1 f6g8"));
-    EXPECT_EQ(isDraw(fullKey(sideToMove), 1), DRAW_REPETITION);
+    EXPECT_EQ(isDraw(game, fullKey(game, game.sideToMove), 1), DRAW_REPETITION);
     // The same position set up by FEN has no history.
     ASSERT_TRUE(setUciPosition("fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 4 3"));
-    EXPECT_EQ(isDraw(fullKey(sideToMove), 1), NO_DRAW);
+    EXPECT_EQ(isDraw(game, fullKey(game, game.sideToMove), 1), NO_DRAW);
 }
 
 TEST(UciPosition, TheBookFollowsEachGameFromTheStart) {
@@ -126,7 +127,7 @@ TEST(UciPosition, TheBookFollowsEachGameFromTheStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         ASSERT_TRUE(setUciPosition(c.args));
-        const Move m = pos.bookActive ? bookMove(sideToMove, 0) : 0;
+        const Move m = game.bookActive ? bookMove(game.sideToMove, 0) : 0;
         EXPECT_EQ(m ? moveText(m) : std::string("none"), c.bookMove ? c.bookMove : "none");
     }
     loadTestBook("");
@@ -140,7 +141,7 @@ TEST(UciPosition, TheLastLineIsKeptWhenTheGameFollowsIt) {
     std::string moves = "startpos moves e2e4";
     for (int i = 0; i < 4; i++) {
         ASSERT_TRUE(setUciPosition(moves.c_str()));
-        line[i] = coordinateMove(text[i], sideToMove);
+        line[i] = coordinateMove(game, text[i], game.sideToMove);
         ASSERT_NE(line[i], 0);
         moves += std::string(" ") + text[i];
     }
@@ -156,17 +157,17 @@ TEST(UciPosition, TheLastLineIsKeptWhenTheGameFollowsIt) {
         SCOPED_TRACE(c.args);
         ASSERT_TRUE(setUciPosition("startpos moves e2e4"));
         noteSearchRoot();
-        std::memset(pv[0], 0, sizeof pv[0]);
-        std::memcpy(pv[0], line, sizeof line);
+        std::memset(mainThread.pv[0], 0, sizeof mainThread.pv[0]);
+        std::memcpy(mainThread.pv[0], line, sizeof line);
         ASSERT_TRUE(setUciPosition(c.args));
-        EXPECT_EQ(pv[0][0], c.first);
-        EXPECT_EQ(pv[0][1], c.second);
+        EXPECT_EQ(mainThread.pv[0][0], c.first);
+        EXPECT_EQ(mainThread.pv[0][1], c.second);
     }
     // The kept line starts at the new position: the game may follow it further.
     ASSERT_TRUE(setUciPosition("startpos moves e2e4"));
     noteSearchRoot();
-    std::memcpy(pv[0], line, sizeof line);
+    std::memcpy(mainThread.pv[0], line, sizeof line);
     ASSERT_TRUE(setUciPosition("startpos moves e2e4 e7e5"));
     ASSERT_TRUE(setUciPosition("startpos moves e2e4 e7e5 g1f3 b8c6"));
-    EXPECT_EQ(pv[0][0], line[3]);
+    EXPECT_EQ(mainThread.pv[0][0], line[3]);
 }

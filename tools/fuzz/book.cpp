@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "game/game.h"
 #include "harness.h"
 #include "game/gameend.h"
 
@@ -22,12 +23,12 @@ void checkBookTables() {
         if (s == 2) continue;
         count[s]++;
         CHECK(bookMoves[g][0] != 0, "a retained game without a first move");
-        CHECK(setupPosition(START_FEN, 0), "start position refused");
+        CHECK(setupGame(START_FEN, 0), "start position refused");
         for (int k = 0; k < BOOK_PLIES && bookMoves[g][k]; ++k) {
             MoveList list;
-            generateLegal(k & 1, list);
+            generateLegal(game, k & 1, list);
             CHECK(inList(list, bookMoves[g][k]), "a book move that is not legal");
-            makeMove(bookMoves[g][k], k & 1);
+            makeMove(game, bookMoves[g][k], k & 1);
         }
     }
     CHECK(count[0] == bookCount[0] && count[1] == bookCount[1], "bookCount disagrees with bookSide");
@@ -40,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loadBookFrom(f);
     if (f) std::fclose(f);
     checkBoard();
-    CHECK(sideToMove == WHITE && gamePly() == 0 && pos.occupied == 0xFFFF00000000FFFFULL, "not the start position");
-    CHECK(pos.bookActive == (bookCount[0] + bookCount[1] > 0), "bookActive disagrees with the counts");
+    CHECK(game.sideToMove == WHITE && gamePly(game) == 0 && game.occupied == 0xFFFF00000000FFFFULL, "not the start position");
+    CHECK(game.bookActive == (bookCount[0] + bookCount[1] > 0), "bookActive disagrees with the counts");
     checkBookTables();
 
     // Reload (the replay above moved the board), then play book moves for both sides while
@@ -50,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loadBookFrom(f);
     if (f) std::fclose(f);
     uint64_t t = size ? data[0] : 0;
-    for (int ply = 0; ply < BOOK_PLIES + 2 && pos.bookActive; ++ply) {
-        const Move m = bookMove(sideToMove, t++);
+    for (int ply = 0; ply < BOOK_PLIES + 2 && game.bookActive; ++ply) {
+        const Move m = bookMove(game.sideToMove, t++);
         if (!m) break;
         MoveList list;
-        generateLegal(sideToMove, list);
+        generateLegal(game, game.sideToMove, list);
         CHECK(inList(list, m), "bookMove gave an illegal move");
         playMove(m);
         checkBoard();

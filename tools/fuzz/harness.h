@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "game/game.h"
 #include "eval/eval.h"
 #include "game/book.h"
 #include "game/settings.h"
@@ -61,11 +62,11 @@ inline void fuzzStartup() {
 
 // Everything that make and unmake must give back.
 struct GameState {
-    Position p;
+    Board p;
     int side, flags, counter;
 };
 
-inline GameState snapshot() { return {pos, sideToMove, stateFlags, gameCounter}; }
+inline GameState snapshot(const Position& p = game) { return {p, p.sideToMove, p.stateFlags, p.gameCounter}; }
 
 inline bool sameState(const GameState& a, const GameState& b) {
     return samePosition(a.p, b.p) && a.side == b.side && a.flags == b.flags && a.counter == b.counter;
@@ -76,7 +77,7 @@ inline const int KINDS[6] = {PAWN, KNIGHT, KING, BISHOP, ROOK, QUEEN};
 // The incremental fields of the board agree with the boards, and the state words fit their
 // bit fields.
 inline void checkBoard() {
-    const Position& p = pos;
+    const Position& p = game;
     CHECK(p.occupied == (p.colourBoard[WHITE] | p.colourBoard[BLACK]), "occupied is not the union of the colours");
     CHECK((p.colourBoard[WHITE] & p.colourBoard[BLACK]) == 0, "a square of both colours");
     CHECK(p.pieceBoard[NO_PIECE] == 0 && p.pieceBoard[ENP] == 0, "pieces of code 0 or ENP");
@@ -105,9 +106,9 @@ inline void checkBoard() {
     CHECK(key == p.hashKey, "hashKey differs from the board");
     CHECK(weight[WHITE] == p.pieceWeight[WHITE] && weight[BLACK] == p.pieceWeight[BLACK], "pieceWeight");
     CHECK(material == p.materialScore, "materialScore");
-    CHECK(sideToMove == WHITE || sideToMove == BLACK, "sideToMove");
-    CHECK(stateFlags >= 0 && stateFlags < 1024, "stateFlags outside 10 bits");
-    CHECK(gameCounter >= 0 && gameCounter < (1 << 17), "gameCounter outside 17 bits");
+    CHECK(game.sideToMove == WHITE || game.sideToMove == BLACK, "sideToMove");
+    CHECK(game.stateFlags >= 0 && game.stateFlags < 1024, "stateFlags outside 10 bits");
+    CHECK(game.gameCounter >= 0 && game.gameCounter < (1 << 17), "gameCounter outside 17 bits");
 }
 
 inline bool inList(const MoveList& l, Move m) {
@@ -123,17 +124,17 @@ inline void checkMove(Move m, int side) {
     CHECK(m > 0 && (m >> 22) == 0, "move word has stray bits");
     CHECK(moveSide(m) == side, "move of the wrong side");
     CHECK(from != to, "move to its own square");
-    CHECK((pos.colourBoard[side] & BIT[from]) && pieceOn(from) == piece, "no such piece on the from-square");
-    CHECK((pos.colourBoard[side] & BIT[to]) == 0, "move onto an own piece");
+    CHECK((game.colourBoard[side] & BIT[from]) && pieceOn(game, from) == piece, "no such piece on the from-square");
+    CHECK((game.colourBoard[side] & BIT[to]) == 0, "move onto an own piece");
     if (cap == 0) {
-        CHECK((pos.occupied & BIT[to]) == 0, "quiet move onto an occupied square");
+        CHECK((game.occupied & BIT[to]) == 0, "quiet move onto an occupied square");
     } else if (cap == ENP) {
         const int capSq = (from & 56) | (to & 7);
-        CHECK(piece == PAWN && to == epSquare() && (pos.occupied & BIT[to]) == 0, "bad en-passant capture");
-        CHECK((pos.colourBoard[opp] & pos.pieceBoard[PAWN] & BIT[capSq]) != 0, "en passant takes no pawn");
+        CHECK(piece == PAWN && to == epSquare(game) && (game.occupied & BIT[to]) == 0, "bad en-passant capture");
+        CHECK((game.colourBoard[opp] & game.pieceBoard[PAWN] & BIT[capSq]) != 0, "en passant takes no pawn");
     } else {
         CHECK(cap != KING, "king capture");
-        CHECK((pos.colourBoard[opp] & BIT[to]) && pieceOn(to) == cap, "captured piece is not there");
+        CHECK((game.colourBoard[opp] & BIT[to]) && pieceOn(game, to) == cap, "captured piece is not there");
     }
     const bool lastRank = to < 8 || to >= 56;
     if (piece == PAWN && lastRank)
@@ -143,23 +144,23 @@ inline void checkMove(Move m, int side) {
 
     int before[2][8] = {};
     for (int c = 0; c < 2; ++c)
-        for (int k : KINDS) before[c][k] = std::popcount(pos.pieceBoard[k] & pos.colourBoard[c]);
+        for (int k : KINDS) before[c][k] = std::popcount(game.pieceBoard[k] & game.colourBoard[c]);
     const GameState s = snapshot();
-    makeMove(m, side);
+    makeMove(game, m, side);
     checkBoard();
-    CHECK(!isAttacked(pos.kingSquare[side], side), "move leaves the own king attacked");
+    CHECK(!isAttacked(game, game.kingSquare[side], side), "move leaves the own king attacked");
     if (cap) before[opp][cap == ENP ? PAWN : cap]--;
     if (promo) before[side][PAWN]--, before[side][promo]++;
     for (int c = 0; c < 2; ++c)
         for (int k : KINDS)
-            CHECK(std::popcount(pos.pieceBoard[k] & pos.colourBoard[c]) == before[c][k], "piece counts after a move");
-    unmakeMove(m, side);
+            CHECK(std::popcount(game.pieceBoard[k] & game.colourBoard[c]) == before[c][k], "piece counts after a move");
+    unmakeMove(game, m, side);
     CHECK(sameState(s, snapshot()), "unmakeMove does not restore the position");
 }
 
 // All legal moves of side, each checked, the list without duplicates.
 inline void checkMoves(int side, MoveList& list) {
-    generateLegal(side, list);
+    generateLegal(game, side, list);
     CHECK(list.count >= 0 && list.count <= MAX_MOVES, "move count");
     for (int i = 0; i < list.count; ++i) {
         checkMove(list.move[i], side);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "game/game.h"
 #include "harness.h"
 #include "cecp/commands.h"
 #include "game/gameend.h"
@@ -19,7 +20,8 @@
 #include "game/movetext.h"
 #include "system/lines.h"
 #include "search/search.h"
-#include "search/think.h"
+#include "cecp/think.h"
+#include "search/root.h"
 
 namespace {
 
@@ -56,11 +58,11 @@ char scratch[256];
 bool act(CommandCode code) {
     switch (code) {
     case CMD_UNDO:
-        if (gamePly() > 0) takeBack();
+        if (gamePly(game) > 0) takeBackMove();
         break;
     case CMD_REMOVE:
         for (int i = 0; i < 2; ++i)
-            if (gamePly() > 0) takeBack();
+            if (gamePly(game) > 0) takeBackMove();
         break;
     case CMD_NEW: loadTestBook(); break;
     case CMD_QUIT: return false;
@@ -74,16 +76,16 @@ bool act(CommandCode code) {
 
 void tryMoveText(int side) {
     MoveList list;
-    generateLegal(side, list);
+    generateLegal(game, side, list);
     std::memcpy(scratch, line, sizeof line);
-    const int m = parseMove(scratch, side, 0);
+    const int m = parseMove(game, scratch, side, 0);
     CHECK(m >= -1, "parseMove result below -1");
     CHECK(m <= 0 || inList(list, m), "parseMove gave a move that is not legal");
     if (list.count) {
         // The expected-move form never generates and answers expected, 0 or -1.
         const Move expected = list.move[unsigned(line[0]) % unsigned(list.count)];
         std::memcpy(scratch, line, sizeof line);
-        const int e = parseMove(scratch, side, expected);
+        const int e = parseMove(game, scratch, side, expected);
         CHECK(e == expected || e == 0 || e == -1, "parseMove with an expected move gave another move");
     }
     handleMoveLine(line, side);
@@ -91,11 +93,11 @@ void tryMoveText(int side) {
 
 // The engine to move with a live book plays from it, as think does first.
 void bookReply(uint64_t t) {
-    if (engineSide != sideToMove || !pos.bookActive) return;
-    const Move m = bookMove(sideToMove, t);
+    if (engineSide != game.sideToMove || !game.bookActive) return;
+    const Move m = bookMove(game.sideToMove, t);
     if (!m) return;
     MoveList list;
-    generateLegal(sideToMove, list);
+    generateLegal(game, game.sideToMove, list);
     CHECK(inList(list, m), "bookMove gave an illegal move");
     playMove(m);
 }
@@ -107,11 +109,11 @@ void thinkOnce() {
     moveTime = 0;
     levelIncrement = 0;
     MoveList list;
-    generateLegal(sideToMove, list);
-    const int ply = gamePly(), setup = setupPly;
+    generateLegal(game, game.sideToMove, list);
+    const int ply = gamePly(game), setup = game.setupPly;
     think(timeLeft);
-    if (setupPly == setup && gamePly() == ((ply + 1) & 1023) && ponderMove == 0) {
-        const Move m = Move((undoStack[ply] >> 27) & 0x3fffff);
+    if (game.setupPly == setup && gamePly(game) == ((ply + 1) & 1023) && ponderMove == 0) {
+        const Move m = Move((game.undoStack[ply] >> 27) & 0x3fffff);
         CHECK(inList(list, m), "think played an illegal move");
     }
 }
@@ -130,14 +132,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool thinking = data[0] & 16;
 
     loadTestBook();
-    if (POSITIONS[start]) CHECK(setupPosition(POSITIONS[start], 1), "a fixed position refused");
+    if (POSITIONS[start]) CHECK(setupGame(POSITIONS[start], 1), "a fixed position refused");
     engineSide = -1;
     analyzing = 0;
     pondering = 0;
     ponderMove = 0;
     pendingLine[0] = 0;
     maxDepth = 2;
-    pv[0][0] = 0;
+    mainThread.pv[0][0] = 0;
 
     // A closing line end and an empty line: a last "ping" then has its next line, as it has
     // from an interface. The writer stays open, so the input never meets its end.
@@ -160,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (quit) continue;
         // "sd" may ask for any depth; "perft" and "divide" would then run for ever.
         if (maxDepth > 2) maxDepth = 2;
-        const int side = sideToMove;
+        const int side = game.sideToMove;
         CommandCode code = handleCommand(line, duringSearch ? 0 : 1);
         CHECK(code >= CMD_DEFER && code <= CMD_ANSWERED, "handleCommand code outside the table");
         if (duringSearch && (code == CMD_NOT_COMMAND || code <= CMD_QUIT)) {
@@ -178,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkBoard();
         if (!thinking) {
             bookReply(t++);
-        } else if (engineSide == sideToMove && !analyzing && !pondering && thinks < 3) {
+        } else if (engineSide == game.sideToMove && !analyzing && !pondering && thinks < 3) {
             ++thinks;
             thinkOnce();
             checkBoard();

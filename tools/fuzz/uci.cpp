@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/game.h"
 #include "harness.h"
 #include "search/search.h"
 #include "search/threads.h"
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         checkBoard();
         CHECK(nodeLimit == 0 && rootMoveCount == 0 && pondering == 0, "a search left its limits behind");
-        CHECK(gamePly() <= lastListPly() || setupPly == gamePly(), "a move list past the stacks");
+        CHECK(gamePly(game) <= lastListPly() || game.setupPly == gamePly(game), "a move list past the stacks");
     }
     return 0;
 }

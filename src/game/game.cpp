@@ -1,0 +1,41 @@
+#include "game/game.h"
+
+#include "game/settings.h"
+#include "position/fen.h"
+#include "position/makemove.h"
+#include "search/searchthread.h"
+#include "search/tt.h"
+
+Position game;
+
+bool setupGame(const char* text, int clearHash) {
+    if (!setupPosition(game, text)) return false;
+    if (clearHash) clearHashTable();
+    return true;
+}
+
+void takeBackMove() {
+    Move m;
+    if (!takeBack(game, m)) return;
+    Move* row = mainThread.pv[0];
+    for (int i = MAX_PLY - 1; i > 0; --i) row[i] = row[i - 1];
+    row[0] = m;
+}
+
+void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
+    int64_t movesToGo = 32;
+    if (levelMoves != 0) movesToGo = int64_t(levelMoves) - ((gamePly(game) / 2) % levelMoves) + 1;
+    if (movesToGo < 1) movesToGo = 1;
+    int64_t cap = 8 * t - 5 * movesToGo - 50;
+    if (cap < 6) cap = 5;
+    // levelIncrement is in ms: half of it is the per-move share.
+    int64_t aim = 6 * t / movesToGo + levelIncrement / 2;
+    // A negative aim would be a huge unsigned number: it falls to the cap as well.
+    if (aim < 0 || aim >= cap) aim = cap;
+    target = uint64_t(aim);
+    budget = uint64_t(cap < 5 * aim ? cap : 5 * aim);
+    // An interface that sets a move time still flags the engine at its clock's end
+    // (xboard sends "time 100" with "st 1"): the clock's cap holds here too. Not on a node
+    // clock: there the move time is a node budget that interfaces set without a clock.
+    if (moveTime > 0) target = budget = uint64_t(moveTime < cap || nodeRate > 0 ? moveTime : cap);
+}

@@ -1,0 +1,109 @@
+#include "search/root.h"
+
+#include <climits>
+
+#include "movegen/attacks.h"
+#include "search/search.h"
+#include "search/threads.h"
+#include "system/platform.h"
+
+int iterationDepth;
+int rootMovesTotal;
+
+namespace {
+
+// Aspiration: from ASPIRATION_DEPTH on, an iteration starts with a window of
+// ASPIRATION_WINDOW either side of the last score and widens the failing side by a step
+// that starts at ASPIRATION_STEP and grows by two thirds each time; a bound past
+// ASPIRATION_LIMIT opens to the mate bound.
+constexpr int ASPIRATION_DEPTH = 7;
+constexpr int ASPIRATION_WINDOW = 13;
+constexpr int ASPIRATION_STEP = 18;
+constexpr int ASPIRATION_LIMIT = 1960;
+
+// No search node writes this into evalAtPly: it marks the entries no node has reached.
+constexpr int UNREACHED = INT_MIN;
+
+// Marks evalAtPly above the root as unreached. Every full-width node past its table probe
+// writes its entry, and a node reads only the entries of its own line, which that line has
+// written in this iteration, so the marks change nothing in the search.
+void markUnreached(SearchThread& t) {
+    const int rootPly = gamePly(t.board);
+    for (int i = 1; i < MAX_PLY; i++) t.evalAtPly[(rootPly + i) & PLY_MASK] = UNREACHED;
+}
+
+} // namespace
+
+int shownScore(int score) {
+    // Plies to moves, rounded up: MATE - score plies is a mate in (MATE - score + 1) / 2.
+    if (score >= MATE_SHOWN_BOUND) return (2 * MATE_SHOWN_BASE + MATE + 1 - score) / 2;
+    if (score <= -MATE_SHOWN_BOUND) return -((score + 2 * MATE_SHOWN_BASE + MATE) / 2);
+    return score;
+}
+
+int selectiveDepth(const SearchThread& t, int depth) {
+    const int rootPly = gamePly(t.board);
+    int deepest = 0;
+    for (int i = MAX_PLY - 1; i >= 1 && deepest == 0; i--)
+        if (t.evalAtPly[(rootPly + i) & PLY_MASK] != UNREACHED) deepest = i;
+    return deepest + 1 > depth ? deepest + 1 : depth;
+}
+
+int searchIteration(SearchThread& t, Bitboard rootCheckers, int d, int lastScore) {
+    int alpha = -MATE, beta = MATE;
+    if (d >= ASPIRATION_DEPTH) {
+        alpha = lastScore - ASPIRATION_WINDOW;
+        beta = lastScore + ASPIRATION_WINDOW;
+    }
+    int delta = ASPIRATION_STEP;
+    for (;;) {
+        if (alpha < -ASPIRATION_LIMIT) alpha = -MATE;
+        if (beta > ASPIRATION_LIMIT) beta = MATE;
+        int score = search(t, rootCheckers, t.board.sideToMove, d, 0, alpha, beta, 0, 0);
+        if (t.stop != 0) return score;
+        if (alpha < score && score < beta) return score;
+        if (score >= beta) beta += delta;
+        if (score <= alpha) {
+            alpha -= delta;
+            beta = (alpha + beta) / 2;
+        }
+        delta += 2 * delta / 3;
+    }
+}
+
+Bitboard beginSearch(SearchThread& t, const Position& root, uint64_t budget, MoveList& legal) {
+    timeBudget = budget;
+    timeFromMs = 0;
+    startTime = getTime();
+    const Bitboard rootCheckers = resetForSearch(t, root);
+    generateLegal(t.board, t.board.sideToMove, legal);
+    rootMovesTotal = legal.count;
+    iterationDepth = 0;
+    return rootCheckers;
+}
+
+int deepen(SearchThread& t, Bitboard rootCheckers, const RootLimits& limits) {
+    t.randomLevel = limits.randomLevel;
+    int score = 0;
+    startHelpers(t);
+    const int lastDepth = limits.lastDepth > 1 ? limits.lastDepth : 1;
+    for (int d = 1; d <= lastDepth; d++) {
+        iterationDepth = d;
+        const Move prevBest = t.pv[0][0];
+        markUnreached(t);
+        score = searchIteration(t, rootCheckers, d, score);
+        const uint64_t ms = elapsedMs();
+        if (limits.iterationDone) limits.iterationDone(t, d, score, ms);
+        if (t.stop != 0) break;
+        if (limits.fullDepth) continue;
+        if (nodeLimit != 0 && totalNodes() >= nodeLimit) break;
+        if (!pondering) {
+            if (d >= MATE - score) break;
+            // After a ponder hit the time counts from the hit.
+            const uint64_t spent = ms - timeFromMs;
+            if (spent >= limits.target && d > 1 && (t.pv[0][0] == prevBest || spent > 2 * limits.target)) break;
+        }
+    }
+    stopHelpers();
+    return score;
+}

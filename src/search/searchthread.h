@@ -1,0 +1,49 @@
+#pragma once
+// One search thread's state: everything its search writes. The search, the quiescence
+// search and the move ordering take it as their first parameter; only the transposition
+// table, the limits and the clock of the search (search/limits.h) and the thread pool are
+// shared between the threads.
+#include "eval/eval.h"
+#include "position/board.h"
+
+inline constexpr int EVAL_CACHE_BITS = 14;
+
+struct SearchThread {
+    Position board;            // the root copied from the game at the start of a search, then the node searched
+    Move pv[MAX_PLY][MAX_PLY]; // row p: best line from ply p, columns p.., ended by 0
+    int evalAtPly[GAME_PLIES]; // static estimate of the last node searched at each game ply
+    Move killer[MAX_PLY];      // by search ply: the last quiet move that cut off there
+    int history[65536];        // by the low 16 bits of a quiet move, within -512..512
+    uint64_t nodes;            // full-width nodes searched
+    uint64_t qnodes;           // quiescence nodes searched
+    uint64_t evals;            // calls of searchEvaluate
+    uint64_t evalCache[1 << EVAL_CACHE_BITS]; // White's evaluation of recent positions, see searchEvaluate
+    int randomLevel;           // the random level in force, copied from the game's at the start
+    int stop;                  // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
+    int index;                 // 0 for the main thread, which reads input and decides; i + 1 for helper i
+};
+
+// The main thread's state. Between searches the protocols read its line (pv[0]) as the
+// engine's expectation of the game.
+extern SearchThread mainThread;
+
+inline bool isHelper(const SearchThread& t) { return t.index != 0; }
+
+// Centipawns from side's point of view for the thread's board; counts evals. A quarter to a
+// third of the calls in a search meet a position evaluated shortly before: the quiescence
+// search's stand-pat right after its search node's own evaluation, and transpositions. A
+// cache entry holds the key's upper 48 bits, apart from the bits that index it, and the
+// score in the low 16 (the score fits, being clamped). The key takes in the random level.
+inline int searchEvaluate(SearchThread& t, int side) {
+    t.evals++;
+    const uint64_t key = t.board.hashKey ^ uint64_t(t.randomLevel) * 0x9E3779B97F4A7C15ULL;
+    uint64_t& e = t.evalCache[key & ((1 << EVAL_CACHE_BITS) - 1)];
+    int score;
+    if (((e ^ key) & ~uint64_t(0xFFFF)) == 0) {
+        score = int16_t(e & 0xFFFF);
+    } else {
+        score = evaluateWhite(t.board, t.randomLevel);
+        e = (key & ~uint64_t(0xFFFF)) | uint16_t(score);
+    }
+    return side == WHITE ? score : -score;
+}
