@@ -3,5 +3,5 @@
 
 // Reads one line that arrived during a search and handles it; the new value of stopSearch.
 int readDuringSearch();
-// Makes the expected reply on the board for pondering; true when pondering started.
+// Makes the expected reply on the game for pondering; true when pondering started.
 bool startPonder();

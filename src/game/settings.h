@@ -8,7 +8,7 @@ extern int timeLeft;        // centiseconds, from "time"
 extern int maxDepth;        // last iteration, and the depth of perft and divide
 extern uint8_t ponderOn;    // "hard" 1, "easy" 0
 extern uint8_t analyzing;
-extern Move ponderMove;     // the predicted reply made on the board, 0 when none
+extern Move ponderMove;     // the predicted reply made on the game, 0 when none
 extern char pendingLine[256];
 extern uint8_t noPost;      // 1 after "nopost": no thinking lines (0, the default, prints them)
 extern uint8_t kibitzOn;

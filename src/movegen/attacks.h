@@ -1,5 +1,5 @@
 #pragma once
-// Attack, check and pin queries on the current position.
+// Attack, check and pin queries on a position.
 #include "position/board.h"
 #include "position/tables.h"
 

@@ -23,5 +23,5 @@ void addMoves(const Board& pos, Move base, Bitboard targets, MoveList& list, int
 void addPromotions(const Board& pos, Square from, int side, Bitboard targets, MoveList& list, int fillCaptured, int withQueen);
 void addKingMoves(const Board& pos, Move base, Bitboard targets, MoveList& list, int side, int fillCaptured);
 
-// Convenience: all legal moves of side in the current position.
+// Convenience: all legal moves of side in pos.
 void generateLegal(Position& pos, int side, MoveList& list);

@@ -9,7 +9,7 @@
 inline constexpr int EVAL_CACHE_BITS = 14;
 
 struct SearchThread {
-    Position board;            // the root copied from the game at the start of a search, then the node searched
+    Position board;            // the root, copied in at the start of a search; then the node being searched
     Move pv[MAX_PLY][MAX_PLY]; // row p: best line from ply p, columns p.., ended by 0
     int evalAtPly[GAME_PLIES]; // static estimate of the last node searched at each game ply
     Move killer[MAX_PLY];      // by search ply: the last quiet move that cut off there

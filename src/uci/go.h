@@ -21,9 +21,9 @@ struct GoLimits {
     Move searchMoves[MAX_MOVES];
 };
 
-// Reads the words of "go" (args, the text after the command word) in the position on the
-// board; an unknown word or a listed move that is not legal is reported and passed over.
+// Reads the words of "go" (args, the text after the command word) in the game's position;
+// an unknown word or a listed move that is not legal is reported and passed over.
 void parseGo(const char* args, GoLimits& limits);
-// Searches the position on the board within the limits, reading input as it goes, and
+// Searches the game's position within the limits, reading input as it goes, and
 // answers with "bestmove". False when "quit" or the end of input stopped it (no answer).
 bool runGo(const GoLimits& limits);

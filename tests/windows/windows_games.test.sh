@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The two whole games of tests/e2e/xboard_games.test.sh, with its checks, played by the
-# Windows program under Wine: xboard starts a wrapper that starts it.
+# Windows program under Wine: xboard starts a wrapper that starts it. They are played with
+# four search threads (xboard's "cores 4"); the sessions of wine_sessions.py search with
+# one as well as with four.
 set -u
 . "$(dirname "$0")/wine_env.sh" "$@"
 need_tools "$mingw_cxx"
@@ -14,4 +16,4 @@ cat >"$wrapper" <<END
 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='$WINEDLLOVERRIDES' exec '$WINE' '$win/zandorth.exe' "\$@"
 END
 chmod +x "$wrapper"
-ZANDORTH_BOOK_GAMES=0 bash "$src/tests/e2e/xboard_games.test.sh" "$wrapper"
+ZANDORTH_BOOK_GAMES=0 bash "$src/tests/e2e/xboard_games.test.sh" "$wrapper" --cores 4

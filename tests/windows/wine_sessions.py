@@ -38,6 +38,14 @@ def check(ok, what):
     return ok
 
 
+class Threaded(list):
+    """A command line whose sessions start with "cores N": the same sessions with N threads."""
+
+    def __init__(self, argv, threads):
+        super().__init__(argv)
+        self.first = [f"cores {threads}"]
+
+
 class Engine:
     """One engine process with pipes; a fresh empty working folder, so no book is found."""
 
@@ -48,6 +56,7 @@ class Engine:
         self.end = b"\r\n" if crlf else b"\n"
         self.out, self.err = b"", b""
         self.open = {self.proc.stdout.fileno(): "out", self.proc.stderr.fileno(): "err"}
+        self.send(*getattr(argv, "first", []))
 
     def send(self, *lines):
         try:
@@ -390,14 +399,21 @@ def main():
         "Linux pipes": [wine, exe],
         "CreatePipe": [wine, os.path.join(windir, "pipe_parent.exe"), "Z:" + exe.replace("/", "\\")],
     }
+    sessions = [("transcripts", lambda: transcripts(windows, linux)),
+                ("perft", lambda: perft_counts(windows, linux)),
+                ("perft stopped by input", lambda: perft_stopped_by_input(windows)),
+                ("timed search", lambda: timed_searches(windows, linux)),
+                ("analysis", lambda: analysis(windows)),
+                ("ponder hit", lambda: ponder_hit(windows, linux)),
+                ("end of input", lambda: end_of_input(windows))]
+    # With four threads the searching sessions again: a search, a ponder hit, analysis with a
+    # ping, and the end of input in each state.
+    threaded = ["timed search", "analysis", "ponder hit", "end of input"]
+    modes["Linux pipes, cores 4"] = Threaded(modes["Linux pipes"], 4)
     for mode, windows in modes.items():
-        for name, run in [("transcripts", lambda: transcripts(windows, linux)),
-                          ("perft", lambda: perft_counts(windows, linux)),
-                          ("perft stopped by input", lambda: perft_stopped_by_input(windows)),
-                          ("timed search", lambda: timed_searches(windows, linux)),
-                          ("analysis", lambda: analysis(windows)),
-                          ("ponder hit", lambda: ponder_hit(windows, linux)),
-                          ("end of input", lambda: end_of_input(windows))]:
+        for name, run in sessions:
+            if isinstance(windows, Threaded) and name not in threaded:
+                continue
             t0, before = time.time(), len(failures)
             run()
             print(f"{mode}: {name}: {'ok' if len(failures) == before else 'FAILED'} "
