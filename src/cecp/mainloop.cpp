@@ -15,6 +15,7 @@
 #include "position/makemove.h"
 #include "position/tables.h"
 #include "cecp/searchinput.h"
+#include "search/multipv.h"
 #include "search/search.h"
 #include "search/think.h"
 
@@ -94,6 +95,7 @@ int mainLoop(const char* firstLine) {
             if (gamePly() > 0) takeBack();
             break;
         case CMD_NEW:
+            clearExcludedRootMoves();
             loadBook();
             maxDepth = startDepth;
             nodeRate = 0;

@@ -107,7 +107,8 @@ int parseMove(char* text, int side, Move expected) {
     return 0;
 }
 
-void printPvLine() {
+void printPvLine(const Move* line) {
+    if (!line) line = pv[0];
     // One write for the whole line: standard output is unbuffered.
     char buf[MAX_PLY * 6 + 16];
     int n = 0;
@@ -117,8 +118,8 @@ void printPvLine() {
         buf[n++] = ')';
         buf[n++] = ' ';
     }
-    for (int i = 0; i < MAX_PLY && pv[0][i]; i++) {
-        n += formatMove(pv[0][i], buf + n);
+    for (int i = 0; i < MAX_PLY && line[i]; i++) {
+        n += formatMove(line[i], buf + n);
         buf[n++] = ' ';
     }
     std::fwrite(buf, 1, size_t(n), stdout);

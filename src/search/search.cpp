@@ -28,9 +28,10 @@ bool searchPollsInput = true;
 Move rootMove;
 int rootMoveNumber;
 SearchInputHandler searchInputHandler = nullptr;
+SearchProgressHandler searchProgressHandler = nullptr;
 uint64_t nodeLimit;
-Move rootMoves[MAX_MOVES];
-int rootMoveCount;
+THREAD_STATE constinit Move rootMoves[MAX_MOVES]{};
+THREAD_STATE constinit int rootMoveCount{};
 
 namespace {
 
@@ -86,6 +87,7 @@ void pollInputAndClock() {
     }
     if (searchPollsInput && searchInputHandler)
         while (inputWaiting() && stopSearch == 0) stopSearch = searchInputHandler();
+    if (searchPollsInput && searchProgressHandler && stopSearch == 0) searchProgressHandler();
     if (!pondering && elapsedMs() > timeBudget) stopSearch = SEARCH_STOP_PLAY;
     if (nodeLimit != 0 && stopSearch == 0 && totalNodes() >= nodeLimit) stopSearch = SEARCH_STOP_PLAY;
 }

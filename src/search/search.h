@@ -23,14 +23,20 @@ extern int rootMoveNumber;        // its number in the root's move loop, from 1
 
 // Limits a protocol may set for its next searches; left at 0 they change nothing.
 extern uint64_t nodeLimit;        // stop once totalNodes() reaches it, tested at the poll
-extern Move rootMoves[MAX_MOVES]; // the only moves the root may search, when rootMoveCount > 0
-extern int rootMoveCount;
+// The only moves the root may search, when rootMoveCount > 0. Each thread has its own: the
+// main thread changes them from line to line, helpers copy them when a search starts.
+extern THREAD_STATE constinit Move rootMoves[MAX_MOVES];
+extern THREAD_STATE constinit int rootMoveCount;
 
 // How a running search hands a waiting input line to the protocol: the front end reads and
 // handles the line and returns the new stopSearch value. Each front end installs its own;
 // with none installed the search leaves input alone.
 using SearchInputHandler = int (*)();
 extern SearchInputHandler searchInputHandler;
+// Called at the main thread's poll, with the input, for a front end that reports on a long
+// search as it goes; none by default.
+using SearchProgressHandler = void (*)();
+extern SearchProgressHandler searchProgressHandler;
 
 // The engine's clock since startTime in ms: the wall clock, or with a node rate ("nps") the
 // nodes searched at that rate.

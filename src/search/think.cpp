@@ -12,6 +12,7 @@
 #include "movegen/generate.h"
 #include "position/fen.h"
 #include "position/makemove.h"
+#include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/draw.h"
@@ -132,20 +133,29 @@ ThinkResult think(int t) {
     uint32_t shown = 0; // what the output shows
     const bool searched = !bookPlayed || analyzing;
     if (searched) {
+        // Every root move left out by "exclude": nothing to analyse.
+        if (beginRootLines(nullptr, 0, analyzing) == 0) return ThinkResult::WAIT;
         startHelpers();
         // At least one iteration whatever "sd" says: a "go" always gets a move.
         const int lastDepth = maxDepth > 1 ? maxDepth : 1;
         for (int d = 1; d <= lastDepth; d++) {
             iterationDepth = d;
             Move prevBest = pv[0][0];
-            score = searchIteration(rootCheckers, d, score);
+            score = searchRootLines(rootCheckers, d, score);
             ms = uint32_t(elapsedMs());
             shown = uint32_t(shownElapsedMs());
-            if (!noPost && pv[0][0] != 0 && score > -MATE && (stopSearch == 0 || (stopSearch > 0 && !analyzing))) {
-                printf("%2d %5d %6lu %9llu  ", d, shownScore(score), (unsigned long)((shown + 4) / 10),
-                       (unsigned long long)totalNodes());
-                printPvLine();
-                printf("\n");
+            if (!noPost && (stopSearch == 0 || (stopSearch > 0 && !analyzing))) {
+                // Line 1 cut short shows as far as it got, as a single line does.
+                const int n = rootLinesDone > 0 ? rootLinesDone : 1;
+                for (int k = 0; k < n; k++) {
+                    const int s = rootLinesDone > 0 ? rootLines[k].score : score;
+                    const Move* line = rootLinesDone > 0 ? rootLines[k].moves : pv[0];
+                    if (line[0] == 0 || s <= -MATE) continue;
+                    printf("%2d %5d %6lu %9llu  ", d, shownScore(s), (unsigned long)((shown + 4) / 10),
+                           (unsigned long long)totalNodes());
+                    printPvLine(line);
+                    printf("\n");
+                }
             }
             if (stopSearch != 0) break;
             if (!pondering) {

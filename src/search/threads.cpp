@@ -27,6 +27,8 @@ struct RootState {
     BoardState board;
     int randomLevel;
     Move pvRow[MAX_PLY];
+    Move rootMoves[MAX_MOVES];
+    int rootMoveCount;
 };
 RootState root;
 
@@ -102,6 +104,8 @@ void helperSearch(int index, int) {
     loadBoard(root.board);
     randomLevel = root.randomLevel;
     std::memcpy(pv[0], root.pvRow, sizeof root.pvRow);
+    std::memcpy(rootMoves, root.rootMoves, sizeof root.rootMoves);
+    rootMoveCount = root.rootMoveCount;
     const Bitboard rootCheckers = resetForSearch();
     int score = 0;
     for (int d = 1 + (index & 1); d <= HELPER_LAST_DEPTH; d++) {
@@ -171,6 +175,8 @@ void startHelpers() {
     saveBoard(root.board);
     root.randomLevel = randomLevel;
     std::memcpy(root.pvRow, pv[0], sizeof root.pvRow);
+    std::memcpy(root.rootMoves, rootMoves, sizeof root.rootMoves);
+    root.rootMoveCount = rootMoveCount;
     for (int i = 0; i < helperCount; i++) {
         counts[i].nodes.store(0, std::memory_order_relaxed);
         counts[i].qnodes.store(0, std::memory_order_relaxed);
