@@ -107,8 +107,9 @@ int parseMove(char* text, int side, Move expected) {
     return 0;
 }
 
+void printPvLine() { printPvLine(pv[0]); }
+
 void printPvLine(const Move* line) {
-    if (!line) line = pv[0];
     // One write for the whole line: standard output is unbuffered.
     char buf[MAX_PLY * 6 + 16];
     int n = 0;

@@ -7,6 +7,7 @@
 // is no move. With expected != 0 nothing is generated: expected or 0. A castling text has
 // its first four bytes rewritten (Kg1, Kc8, ...).
 int parseMove(char* text, int side, Move expected);
-// The predicted move in parentheses when pondering, then the line (pv row 0 unless given),
-// each move followed by a blank.
-void printPvLine(const Move* line = nullptr);
+// The predicted move in parentheses when pondering, then pv row 0 (or the line given), each
+// move followed by a blank.
+void printPvLine();
+void printPvLine(const Move* line);

@@ -18,7 +18,6 @@
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/tt.h"
-#include "system/lines.h"
 #include "system/platform.h"
 #include "system/text.h"
 #include "uci/input.h"
@@ -136,7 +135,7 @@ void printLines(int depth, int selDepth, uint64_t ms) {
     for (int k = 0; k < rootLinesDone; k++) {
         const RootLine& l = rootLines[k];
         printInfo(depth, selDepth, l.score, l.bound == BOUND_LOWER ? " lowerbound" : "", ms, l.moves,
-                  rootLineCount > 1 ? k + 1 : 0);
+                  multiPv > 1 ? k + 1 : 0);
     }
 }
 
@@ -172,20 +171,18 @@ void reportGoProgress() {
 
 namespace {
 
-// "go perft N": each root move's count, then the sum, in the form match tools read. A line
-// that arrives stops the count, and then no sum is given.
+// "go perft N": each root move's count, then the sum, in the form match tools read. The
+// count runs to its end: interfaces send their next commands without waiting for it.
 void runPerft(int depth) {
     const int side = sideToMove;
     MoveList legal;
     generateLegal(side, legal);
     uint64_t sum = 0;
     for (int i = 0; i < legal.count; i++) {
-        if (lineWaiting()) return;
         const Move m = legal.move[i];
         makeMove(m, side);
-        const uint64_t c = depth > 1 ? perft(side ^ 1, depth - 1, 0) : 1;
+        const uint64_t c = depth > 1 ? perftWhole(side ^ 1, depth - 1) : 1;
         unmakeMove(m, side);
-        if (lineWaiting()) return;
         char text[8];
         formatMove(m, text);
         std::printf("%s: %llu\n", text, (unsigned long long)c);
@@ -356,7 +353,7 @@ bool runGo(const GoLimits& g) {
     lastDone = Iteration{};
     int score = 0;
     beginRootLines(g.searchMoves, g.searchMoveCount, false);
-    const int lineNumber = rootLineCount > 1 ? 1 : 0;
+    const int lineNumber = multiPv > 1 ? 1 : 0;
     lastInfoMs = lastCurrMoveMs = 0;
     lastCurrMove = 0;
     startHelpers();
