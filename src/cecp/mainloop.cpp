@@ -72,6 +72,9 @@ int mainLoop(const char* firstLine) {
 
         const CommandCode code = handleCommand(line, 1);
         goOn = code == CMD_NOT_COMMAND ? handleMoveLine(line, side) : code == CMD_DONE;
+        // The moves left out of the analysis belong to the position they were given in.
+        if (code == CMD_NOT_COMMAND || code == CMD_UNDO || code == CMD_REMOVE || code == CMD_NEW)
+            clearExcludedRootMoves();
 
         switch (code) {
         case CMD_UNDO:
@@ -95,7 +98,6 @@ int mainLoop(const char* firstLine) {
             if (gamePly() > 0) takeBack();
             break;
         case CMD_NEW:
-            clearExcludedRootMoves();
             loadBook();
             maxDepth = startDepth;
             nodeRate = 0;
