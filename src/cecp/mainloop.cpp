@@ -70,10 +70,12 @@ int mainLoop(const char* firstLine) {
         }
         pendingLine[0] = 0;
 
+        const int plyBefore = gamePly();
         const CommandCode code = handleCommand(line, 1);
         goOn = code == CMD_NOT_COMMAND ? handleMoveLine(line, side) : code == CMD_DONE;
         // The moves left out of the analysis belong to the position they were given in.
-        if (code == CMD_NOT_COMMAND || code == CMD_UNDO || code == CMD_REMOVE || code == CMD_NEW)
+        if ((code == CMD_NOT_COMMAND && gamePly() != plyBefore) || code == CMD_UNDO || code == CMD_REMOVE ||
+            code == CMD_NEW)
             clearExcludedRootMoves();
 
         switch (code) {

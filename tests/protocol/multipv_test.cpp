@@ -224,7 +224,7 @@ TEST(MultiPv, CecpThinksSeveralLinesInAnalysisAndOnItsOwnMove) {
 
 TEST(MultiPv, ExcludedMovesStayOutOfTheAnalysisUntilTheyAreIncludedOrThePositionChanges) {
     // Each step is sent while the analysis before it runs; it starts again with the new set.
-    struct Step { std::vector<std::string> sent; const char* first; size_t lines; };
+    struct Step { std::vector<std::string> sent; const char* first; size_t lines; }; // first "*": any move
     const Step steps[] = {
         {{"analyze"}, "e4d6", 2},
         {{"exclude e4d6"}, "e4g5", 2}, // the next best comes first
@@ -232,6 +232,9 @@ TEST(MultiPv, ExcludedMovesStayOutOfTheAnalysisUntilTheyAreIncludedOrThePosition
         {{"exclude all", "include e4g5"}, "e4g5", 1}, // fewer moves than lines
         {{"include all"}, "e4d6", 2},
         {{"exclude Nxd6"}, "e4g5", 2},
+        {{"e4c3"}, "*", 2}, // Black's analysis
+        {{"undo"}, "e4d6", 2},  // back, and a new position: nothing left out
+        {{"exclude e4d6"}, "e4g5", 2},
         {{std::string("setboard ") + FORK}, "e4d6", 2}, // a new position: nothing left out
         {{"exclude all"}, nullptr, 0},
     };
@@ -266,7 +269,9 @@ TEST(MultiPv, ExcludedMovesStayOutOfTheAnalysisUntilTheyAreIncludedOrThePosition
                 EXPECT_TRUE(s.lines != 1 || l.move == "e4g5");
             }
         }
-        EXPECT_EQ(depths.at(6)[0].move, s.first);
+        if (std::string(s.first) != "*") {
+            EXPECT_EQ(depths.at(6)[0].move, s.first);
+        }
     }
     EXPECT_EQ(e.stderrText(), "");
 }
