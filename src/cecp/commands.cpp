@@ -8,6 +8,7 @@
 #include "system/lines.h"
 #include "cecp/think.h"
 #include "game/game.h"
+#include "game/movetext.h"
 #include "game/settings.h"
 #include "game/version.h"
 #include "movegen/perft.h"
@@ -15,6 +16,7 @@
 #include "position/fen.h"
 #include "position/notation.h"
 #include "search/draw.h"
+#include "search/multipv.h"
 #include "search/search.h"
 #include "search/root.h"
 #include "search/threads.h"
@@ -24,7 +26,7 @@
 // the thinking short.
 extern const char FEATURE_LINE[] =
     "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0"
-    " sigterm=0 smp=1 memory=1 done=1";
+    " sigterm=0 smp=1 memory=1 nps=1 exclude=1 option=\"MultiPV -spin 1 1 256\" done=1";
 
 namespace {
 
@@ -187,6 +189,28 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         perft(game, game.sideToMove, maxDepth, 1);
         return CMD_DONE;
     }
+    // "option MultiPV=K": K lines a depth. A running search starts again with them.
+    if (begins(line, "option", 6)) {
+        if (!outsideSearch) return CMD_DEFER;
+        const char* p = skipBlanks(argumentAt(line, 6));
+        int k;
+        if (std::strncmp(p, "MultiPV=", 8) == 0 && parseInt(p + 8, k)) setMultiPv(k);
+        return CMD_DONE;
+    }
+    // "exclude MOVE", "include MOVE", "exclude all", "include all": root moves the analysis
+    // leaves out, until the position changes; the analysis starts again without them.
+    if (begins(line, "exclude", 7) || begins(line, "include", 7)) {
+        if (!outsideSearch) return CMD_DEFER;
+        char text[16];
+        copyWord(argumentAt(line, 7), text, sizeof text);
+        if (std::strcmp(text, "all") == 0) {
+            excludeRootMove(game, 0, line[0] == 'e');
+        } else if (text[0]) {
+            const int m = parseMove(game, text, game.sideToMove, 0);
+            if (m > 0) excludeRootMove(game, m, line[0] == 'e');
+        }
+        return CMD_DONE;
+    }
     // A bare FEN line: analyse that position. A refused one changes nothing, analysis
     // included, so the switch waits until the position is set up.
     if (std::strchr(line, '/') && std::strlen(line) > 16) {
@@ -233,7 +257,10 @@ CommandCode handleCommand(char* line, int outsideSearch) {
 }
 
 bool setupFromCommand(const char* fen) {
-    if (setupGame(fen, 1)) return true;
+    if (setupGame(fen, 1)) {
+        clearExcludedRootMoves();
+        return true;
+    }
     std::printf("tellusererror Illegal position\n");
     return false;
 }

@@ -15,6 +15,7 @@
 #include "position/makemove.h"
 #include "position/tables.h"
 #include "cecp/searchinput.h"
+#include "search/multipv.h"
 #include "search/search.h"
 #include "cecp/think.h"
 #include "game/game.h"
@@ -70,8 +71,13 @@ int mainLoop(const char* firstLine) {
         }
         pendingLine[0] = 0;
 
+        const int plyBefore = gamePly(game);
         const CommandCode code = handleCommand(line, 1);
         goOn = code == CMD_NOT_COMMAND ? handleMoveLine(line, side) : code == CMD_DONE;
+        // The moves left out of the analysis belong to the position they were given in.
+        if ((code == CMD_NOT_COMMAND && gamePly(game) != plyBefore) || code == CMD_UNDO || code == CMD_REMOVE ||
+            code == CMD_NEW)
+            clearExcludedRootMoves();
 
         switch (code) {
         case CMD_UNDO:

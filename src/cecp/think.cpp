@@ -11,6 +11,7 @@
 #include "position/fen.h"
 #include "position/notation.h"
 #include "search/draw.h"
+#include "search/multipv.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/threads.h"
@@ -20,15 +21,22 @@ namespace {
 std::clock_t startClock; // processor time at the start of the search
 uint32_t shownMs;        // the time the last thinking line showed, in ms
 
-// The thinking line of an iteration: a complete one, or one cut short unless the cut came
+// The thinking lines of an iteration: a complete one, or one cut short unless the cut came
 // from a command or from analysis (whose line would be incomplete).
 void printThinking(SearchThread& t, int d, int score, uint64_t) {
     shownMs = uint32_t(shownElapsedMs());
-    if (!noPost && t.pv[0][0] != 0 && score > -MATE && (t.stop == 0 || (t.stop > 0 && !analyzing))) {
-        printf("%2d %5d %6lu %9llu  ", d, shownScore(score), (unsigned long)((shownMs + 4) / 10),
-               (unsigned long long)totalNodes());
-        printPvLine(t.pv[0]);
-        printf("\n");
+    if (!noPost && (t.stop == 0 || (t.stop > 0 && !analyzing))) {
+        // Line 1 cut short shows as far as it got, as a single line does.
+        const int n = rootLinesDone > 0 ? rootLinesDone : 1;
+        for (int k = 0; k < n; k++) {
+            const int s = rootLinesDone > 0 ? rootLines[k].score : score;
+            const Move* line = rootLinesDone > 0 ? rootLines[k].moves : t.pv[0];
+            if (line[0] == 0 || s <= -MATE) continue;
+            printf("%2d %5d %6lu %9llu  ", d, shownScore(s), (unsigned long)((shownMs + 4) / 10),
+                   (unsigned long long)totalNodes());
+            printPvLine(line);
+            printf("\n");
+        }
     }
 }
 
@@ -76,6 +84,8 @@ ThinkResult think(int t) {
     uint32_t shown = 0; // what the output shows
     const bool searched = !bookPlayed || analyzing;
     if (searched) {
+        // Every root move left out by "exclude": nothing to analyse.
+        if (beginRootLines(main, nullptr, 0, analyzing) == 0) return ThinkResult::WAIT;
         RootLimits limits;
         limits.lastDepth = maxDepth;
         limits.target = target;

@@ -5,6 +5,7 @@
 
 #include "game/settings.h"
 #include "movegen/generate.h"
+#include "search/searchthread.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ int parseMove(Position& pos, char* text, int side, Move expected) {
         if (fits(list.move[i])) return list.move[i];
     return 0;
 }
+
+void printPvLine() { printPvLine(mainThread.pv[0]); }
 
 void printPvLine(const Move* line) {
     // One write for the whole line: standard output is unbuffered.

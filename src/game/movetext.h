@@ -7,6 +7,7 @@
 // is no move, for side in pos. With expected != 0 nothing is generated: expected or 0. A castling text has
 // its first four bytes rewritten (Kg1, Kc8, ...).
 int parseMove(Position& pos, char* text, int side, Move expected);
-// The predicted move in parentheses when pondering, then line (ended by 0), each move
-// followed by a blank.
+// The predicted move in parentheses when pondering, then line (ended by 0; the main search
+// thread's pv row 0 when none is given), each move followed by a blank.
+void printPvLine();
 void printPvLine(const Move* line);

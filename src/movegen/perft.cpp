@@ -14,6 +14,7 @@ namespace {
 // per node just above the leaves would cost more than the counting itself. Only a line
 // that waits stops a count; an input that has ended lets it run to its end.
 constexpr int POLL_DEPTH = 3;
+bool stopsForInput = true;
 
 MoveList& generateAll(Position& pos, int side, MoveList& list) {
     const Square k = pos.kingSquare[side];
@@ -34,7 +35,7 @@ MoveList& generateAll(Position& pos, int side, MoveList& list) {
 uint64_t count(Position& pos, int side, int depth, int divide, int generateLeaves) {
     MoveList list;
     const int n = generateAll(pos, side, list).count;
-    if (depth >= POLL_DEPTH && lineWaiting()) return uint64_t(n);
+    if (depth >= POLL_DEPTH && stopsForInput && lineWaiting()) return uint64_t(n);
     if (n < 1) return 0;
     --depth;
     uint64_t sum = 0;
@@ -69,6 +70,13 @@ uint64_t perft(Position& pos, int side, int depth, int divide) {
     if (depth <= 0) return 0;
     if (depth == 1) return uint64_t(countLegalMoves(pos, side));
     return count(pos, side, depth, divide, 0);
+}
+
+uint64_t perftWhole(Position& pos, int side, int depth) {
+    stopsForInput = false;
+    const uint64_t n = perft(pos, side, depth, 0);
+    stopsForInput = true;
+    return n;
 }
 
 uint64_t perftGenerated(Position& pos, int side, int depth) {

@@ -6,6 +6,7 @@
 
 #include "position/fen.h"
 #include "position/notation.h"
+#include "search/multipv.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/threads.h"
@@ -84,6 +85,7 @@ int runBench(int depth, int threads) {
         t.pv[0][0] = 0;
         MoveList legal;
         const Bitboard rootCheckers = beginSearch(t, board, ~uint64_t(0) >> 1, legal);
+        beginRootLines(t, nullptr, 0, false);
         const auto searchStart = std::chrono::steady_clock::now();
         const int score = deepen(t, rootCheckers, limits);
         searchTime += std::chrono::steady_clock::now() - searchStart;

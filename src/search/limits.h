@@ -13,10 +13,8 @@ extern int pondering;         // the running or next search has no time limit an
 extern int nodeRate;          // "nps": nodes per second of the engine's clock; 0 = the wall clock
 extern bool searchPollsInput; // false keeps the poll to the clock (the bench)
 
-// Limits a protocol may set for its next searches; left at 0 they change nothing.
+// A limit a protocol may set for its next searches; left at 0 it changes nothing.
 extern uint64_t nodeLimit;        // stop once totalNodes() reaches it, tested at the poll
-extern Move rootMoves[MAX_MOVES]; // the only moves the root may search, when rootMoveCount > 0
-extern int rootMoveCount;
 
 // The root move being searched and its number in the root's move loop (from 1), for the
 // status line; the main thread writes them.
@@ -28,3 +26,7 @@ extern int rootMoveNumber;
 // installs its own; with none installed the search leaves input alone.
 using SearchInputHandler = int (*)();
 extern SearchInputHandler searchInputHandler;
+// Called at the main thread's poll, with the input, for a front end that reports on a long
+// search as it goes; none by default.
+using SearchProgressHandler = void (*)();
+extern SearchProgressHandler searchProgressHandler;

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "movegen/attacks.h"
+#include "search/multipv.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "system/platform.h"
@@ -91,7 +92,7 @@ int deepen(SearchThread& t, Bitboard rootCheckers, const RootLimits& limits) {
         iterationDepth = d;
         const Move prevBest = t.pv[0][0];
         markUnreached(t);
-        score = searchIteration(t, rootCheckers, d, score);
+        score = searchRootLines(t, rootCheckers, d, score);
         const uint64_t ms = elapsedMs();
         if (limits.iterationDone) limits.iterationDone(t, d, score, ms);
         if (t.stop != 0) break;

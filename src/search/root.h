@@ -28,9 +28,10 @@ struct RootLimits {
 // root into t and readies it (resetForSearch); legal gets the root's legal moves. Returns
 // the checkers of the side to move.
 Bitboard beginSearch(SearchThread& t, const Position& root, uint64_t budget, MoveList& legal);
-// Deepens from the root that beginSearch readied, with the helpers searching beside t,
-// until the last depth, a stop, the node limit, a mate within reach or the time rules end
-// it. Returns the score of the last iteration.
+// Deepens from the root that beginSearch and beginRootLines readied, with the helpers
+// searching beside t, until the last depth, a stop, the node limit, a mate within reach or
+// the time rules end it; each iteration searches the root's lines (searchRootLines).
+// Returns line 1's score of the last iteration.
 int deepen(SearchThread& t, Bitboard rootCheckers, const RootLimits& limits);
 // One iteration of depth d at the root with the aspiration windows around the last score.
 int searchIteration(SearchThread& t, Bitboard rootCheckers, int d, int lastScore);

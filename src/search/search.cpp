@@ -27,9 +27,8 @@ bool searchPollsInput = true;
 Move rootMove;
 int rootMoveNumber;
 SearchInputHandler searchInputHandler = nullptr;
+SearchProgressHandler searchProgressHandler = nullptr;
 uint64_t nodeLimit;
-Move rootMoves[MAX_MOVES];
-int rootMoveCount;
 
 namespace {
 
@@ -57,17 +56,17 @@ inline bool exchangeBelow(Position& pos, Move m, int limit) {
 // has this value.
 constexpr Move ROOT_MOVES_LISTED = -1;
 
-bool rootMoveListed(Move m) {
-    for (int i = 0; i < rootMoveCount; i++)
-        if (rootMoves[i] == m) return true;
+bool rootMoveListed(const SearchThread& t, Move m) {
+    for (int i = 0; i < t.rootMoveCount; i++)
+        if (t.rootMoves[i] == m) return true;
     return false;
 }
 
 // Drops the moves that are not listed, keeping the generator's order of the rest.
-void keepListedRootMoves(MoveList& list) {
+void keepListedRootMoves(const SearchThread& t, MoveList& list) {
     int n = 0;
     for (int i = 0; i < list.count; i++)
-        if (rootMoveListed(list.move[i])) list.move[n++] = list.move[i];
+        if (rootMoveListed(t, list.move[i])) list.move[n++] = list.move[i];
     list.count = n;
 }
 
@@ -85,6 +84,7 @@ void pollInputAndClock(SearchThread& t) {
     }
     if (searchPollsInput && searchInputHandler)
         while (inputWaiting() && t.stop == 0) t.stop = searchInputHandler();
+    if (searchPollsInput && searchProgressHandler && t.stop == 0) searchProgressHandler();
     if (!pondering && elapsedMs() > timeBudget) t.stop = SEARCH_STOP_PLAY;
     if (nodeLimit != 0 && t.stop == 0 && totalNodes() >= nodeLimit) t.stop = SEARCH_STOP_PLAY;
 }
@@ -108,7 +108,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     Position& pos = t.board;
     if (ply != 0) t.pv[ply][ply] = 0;
     else {
-        if (rootMoveCount != 0) excluded = ROOT_MOVES_LISTED;
+        if (t.rootMoveCount != 0) excluded = ROOT_MOVES_LISTED;
         if (!isHelper(t)) rootMoveNumber = 0;
     }
     // Helpers look for the stop eight times as often: the main thread waits for them.
@@ -212,7 +212,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 onlyQuiets = (pos.pieceBoard[PAWN] & pos.colourBoard[side] & seventh) == 0;
             } else if (checkers) generateEvasions(pos, checkers, ~pinned, side, kingSq, list);
             else generateCaptures(pos, side, kingSq, pinned, list);
-            if (excluded == ROOT_MOVES_LISTED) keepListedRootMoves(list);
+            if (excluded == ROOT_MOVES_LISTED) keepListedRootMoves(t, list);
             count = list.count;
         }
 
@@ -231,7 +231,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     hashMove = 0;
                     continue;
                 }
-                if (excluded == ROOT_MOVES_LISTED && !rootMoveListed(m)) continue;
+                if (excluded == ROOT_MOVES_LISTED && !rootMoveListed(t, m)) continue;
                 if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
                     const HashEntry e = loadEntry(slot); // read again, key not compared
                     if (e.type == BOUND_LOWER && e.depth >= d - 3) {

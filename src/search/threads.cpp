@@ -25,6 +25,8 @@ struct RootState {
     Position board;
     int randomLevel;
     Move pvRow[MAX_PLY];
+    Move rootMoves[MAX_MOVES];
+    int rootMoveCount;
 };
 RootState root;
 
@@ -100,6 +102,8 @@ void helperSearch(int index, int) {
     SearchThread& t = *helperState[index - 1];
     t.randomLevel = root.randomLevel;
     std::memcpy(t.pv[0], root.pvRow, sizeof root.pvRow);
+    std::memcpy(t.rootMoves, root.rootMoves, sizeof root.rootMoves);
+    t.rootMoveCount = root.rootMoveCount;
     const Bitboard rootCheckers = resetForSearch(t, root.board);
     int score = 0;
     for (int d = 1 + (index & 1); d <= HELPER_LAST_DEPTH; d++) {
@@ -174,6 +178,8 @@ void startHelpers(const SearchThread& main) {
     root.board = main.board;
     root.randomLevel = main.randomLevel;
     std::memcpy(root.pvRow, main.pv[0], sizeof root.pvRow);
+    std::memcpy(root.rootMoves, main.rootMoves, sizeof root.rootMoves);
+    root.rootMoveCount = main.rootMoveCount;
     for (int i = 0; i < helperCount; i++) {
         counts[i].nodes.store(0, std::memory_order_relaxed);
         counts[i].qnodes.store(0, std::memory_order_relaxed);

@@ -22,6 +22,43 @@ constexpr size_t PARALLEL_CLEAR_BYTES = size_t(32) << 20;
 
 void* tableBlock;   // what calloc gave, freed when the table is replaced
 
+// The main table while the search is pointed at the side table; and the side table itself.
+HashEntry* mainTable;
+uint64_t mainMask;
+void* sideBlock;
+HashEntry* sideTable;
+uint64_t sideMask;
+bool sideUsed;     // pointed at since its last clear
+bool sideWanted;
+
+// Aligned as the main table is; entries a power of two.
+bool allocateSide(uint64_t entries) {
+    const size_t bytes = size_t(entries) * sizeof(HashEntry);
+    void* block = std::calloc(bytes + TABLE_ALIGN, 1);
+    if (!block) return false;
+    std::free(sideBlock);
+    sideBlock = block;
+    const uintptr_t start = (uintptr_t(block) + TABLE_ALIGN - 1) & ~uintptr_t(TABLE_ALIGN - 1);
+    sideTable = reinterpret_cast<HashEntry*>(start);
+    sideMask = entries - 1;
+    sideUsed = false;
+    adviseHugePages(sideTable, bytes);
+    return true;
+}
+
+void freeSide() {
+    std::free(sideBlock);
+    sideBlock = nullptr;
+    sideTable = nullptr;
+}
+
+bool sizeSide() {
+    const uint64_t entries = (hashMask + 1) / 4;
+    if (allocateSide(entries > 0 ? entries : 1)) return true;
+    freeSide();
+    return false;
+}
+
 bool allocateTable(uint64_t entries) {
     const size_t bytes = size_t(entries) * sizeof(HashEntry);
     void* block = std::calloc(bytes + TABLE_ALIGN, 1);
@@ -61,17 +98,51 @@ bool resizeHashTable(int mb) {
     const uint64_t fit = (uint64_t(mb) << 20) / sizeof(HashEntry);
     uint64_t entries = 1;
     while (entries * 2 <= fit) entries *= 2;
-    return allocateTable(entries);
+    if (!allocateTable(entries)) return false;
+    if (sideWanted) sizeSide();
+    return true;
 }
 
 int hashTableMb() { return int(((hashMask + 1) * sizeof(HashEntry)) >> 20); }
 
 void clearHashTable() {
+    if (sideTable && sideUsed) {
+        std::memset(static_cast<void*>(sideTable), 0, size_t(sideMask + 1) * sizeof(HashEntry));
+        sideUsed = false;
+    }
     if (!hashTableUsed.load(std::memory_order_relaxed)) return;
     if ((hashMask + 1) * sizeof(HashEntry) >= PARALLEL_CLEAR_BYTES) runOnSearchThreads(clearShare);
     else clearShare(0, 1);
     hashTableUsed.store(false, std::memory_order_relaxed);
 }
+
+bool wantSideTable(bool wanted) {
+    sideWanted = wanted;
+    if (!wanted) {
+        freeSide();
+        return true;
+    }
+    return sideTable != nullptr || sizeSide();
+}
+
+bool haveSideTable() { return sideTable != nullptr; }
+
+void searchSideTable(bool on) {
+    if (on == (mainTable != nullptr) || (on && !sideTable)) return;
+    if (on) {
+        mainTable = hashTable;
+        mainMask = hashMask;
+        hashTable = sideTable;
+        hashMask = sideMask;
+        sideUsed = true;
+    } else {
+        hashTable = mainTable;
+        hashMask = mainMask;
+        mainTable = nullptr;
+    }
+}
+
+const HashEntry* mainHashTable() { return mainTable ? mainTable : hashTable; }
 
 bool hashMoveFits(const Position& pos, Move m, int side) {
     if (m <= 0 || m >= (1 << 22) || moveSide(m) != side) return false;

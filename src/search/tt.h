@@ -77,6 +77,18 @@ int hashTableMb();
 // over the search threads when there are several. Never call it during a search.
 void clearHashTable();
 
+// A second, smaller table for searches whose entries must stay out of the main one (the
+// lines after the first when several are searched on one thread): sized to a quarter of
+// the main table while it is wanted, and resized and cleared with it. False when the memory
+// cannot be had (there is no side table then). Never call these during a search.
+bool wantSideTable(bool wanted);
+bool haveSideTable();
+// Points hashTable and hashMask at the side table (true) or back at the main one. Only with
+// one search thread: helpers read the same two words.
+void searchSideTable(bool on);
+// The main table, whichever of the two the search is pointed at.
+const HashEntry* mainHashTable();
+
 // Whether a move read from the table can be made by side in pos: a move
 // word the generators could give here, leaving aside only whether it leaves the own king
 // attacked (the caller tests that after making it). A slot may hold another position's

@@ -11,6 +11,8 @@
 #include "position/makemove.h"
 #include "position/notation.h"
 #include "search/draw.h"
+#include "movegen/perft.h"
+#include "search/multipv.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/threads.h"
@@ -53,7 +55,7 @@ bool parseCount(const char* s, uint64_t& value) {
 bool isWord(const char* p, size_t n, const char* word) { return std::strlen(word) == n && std::strncmp(p, word, n) == 0; }
 
 const char* const GO_WORDS[] = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes",
-                                "movetime", "mate", "infinite", "ponder", "searchmoves"};
+                                "movetime", "mate", "infinite", "ponder", "searchmoves", "perft"};
 
 bool isGoWord(const char* p, size_t n) {
     for (const char* w : GO_WORDS)
@@ -75,17 +77,24 @@ bool listed(const GoLimits& g, Move m) { return g.searchMoveCount == 0 || inSear
 int hashFull() {
     const uint64_t n = hashMask + 1 < 1000 ? hashMask + 1 : 1000;
     int used = 0;
-    for (uint64_t i = 0; i < n; i++) used += std::atomic_ref<uint64_t>(hashTable[i].key).load(std::memory_order_relaxed) != 0;
+    // The main table: the later lines of a multi-line search may be in the side table.
+    HashEntry* table = const_cast<HashEntry*>(mainHashTable());
+    for (uint64_t i = 0; i < n; i++) used += std::atomic_ref<uint64_t>(table[i].key).load(std::memory_order_relaxed) != 0;
     return int(uint64_t(used) * 1000 / n);
 }
 
-void printInfo(int depth, int selDepth, int score, const char* bound, uint64_t ms, const Move* line) {
+// The last info line's time, for the progress lines of a long search.
+uint64_t lastInfoMs;
+
+// multiPvIndex 0: a search of one line, which names none.
+void printInfo(int depth, int selDepth, int score, const char* bound, uint64_t ms, const Move* line, int multiPvIndex = 0) {
     char buf[MAX_PLY * 6 + 256];
-    int n;
+    int n = std::snprintf(buf, sizeof buf, "info depth %d seldepth %d", depth, selDepth);
+    if (multiPvIndex > 0) n += std::snprintf(buf + n, sizeof buf - size_t(n), " multipv %d", multiPvIndex);
     const uint64_t count = totalNodes();
-    if (score >= MATE_SHOWN_BOUND) n = std::snprintf(buf, sizeof buf, "info depth %d seldepth %d score mate %d", depth, selDepth, (MATE - score + 1) / 2);
-    else if (score <= -MATE_SHOWN_BOUND) n = std::snprintf(buf, sizeof buf, "info depth %d seldepth %d score mate -%d", depth, selDepth, (MATE + score) / 2);
-    else n = std::snprintf(buf, sizeof buf, "info depth %d seldepth %d score cp %d", depth, selDepth, score);
+    if (score >= MATE_SHOWN_BOUND) n += std::snprintf(buf + n, sizeof buf - size_t(n), " score mate %d", (MATE - score + 1) / 2);
+    else if (score <= -MATE_SHOWN_BOUND) n += std::snprintf(buf + n, sizeof buf - size_t(n), " score mate -%d", (MATE + score) / 2);
+    else n += std::snprintf(buf + n, sizeof buf - size_t(n), " score cp %d", score);
     n += std::snprintf(buf + n, sizeof buf - size_t(n), "%s nodes %llu nps %llu time %llu hashfull %d", bound,
                        (unsigned long long)count, (unsigned long long)(count * 1000 / (ms ? ms : 1)),
                        (unsigned long long)ms, hashFull());
@@ -98,6 +107,70 @@ void printInfo(int depth, int selDepth, int score, const char* bound, uint64_t m
     }
     buf[n++] = '\n';
     std::fwrite(buf, 1, size_t(n), stdout);
+    lastInfoMs = ms;
+}
+
+// The lines of an iteration, each with its number when there are several. The first lines
+// of one cut short are shown when they finished.
+void printLines(int depth, int selDepth, uint64_t ms) {
+    for (int k = 0; k < rootLinesDone; k++) {
+        const RootLine& l = rootLines[k];
+        printInfo(depth, selDepth, l.score, l.bound == BOUND_LOWER ? " lowerbound" : "", ms, l.moves,
+                  multiPv > 1 ? k + 1 : 0);
+    }
+}
+
+// What a long search is doing, between its iterations: after the first second the root move
+// whenever it changes (at most every CURRMOVE_MS), and the counts at least every second.
+constexpr uint64_t QUIET_MS = 1000;
+constexpr uint64_t CURRMOVE_MS = 250;
+bool deepening;              // a "go" is in its iterations (iterationDepth is the one searched)
+Move lastCurrMove;
+uint64_t lastCurrMoveMs;
+
+} // namespace
+
+void reportGoProgress() {
+    const uint64_t ms = getTime() - startTime;
+    const int depth = deepening ? iterationDepth : 0;
+    if (ms < QUIET_MS || depth == 0) return;
+    if (rootMove != 0 && rootMove != lastCurrMove && ms - lastCurrMoveMs >= CURRMOVE_MS) {
+        char text[64];
+        int n = std::snprintf(text, sizeof text, "info currmove ");
+        n += formatMove(rootMove, text + n);
+        n += std::snprintf(text + n, sizeof text - size_t(n), " currmovenumber %d\n", rootMoveNumber + searchingLine);
+        std::fwrite(text, 1, size_t(n), stdout);
+        lastCurrMove = rootMove;
+        lastCurrMoveMs = ms;
+    }
+    if (ms - lastInfoMs >= QUIET_MS) {
+        const uint64_t count = totalNodes();
+        std::printf("info depth %d nodes %llu nps %llu time %llu hashfull %d\n", depth, (unsigned long long)count,
+                    (unsigned long long)(count * 1000 / ms), (unsigned long long)ms, hashFull());
+        lastInfoMs = ms;
+    }
+}
+
+namespace {
+
+// "go perft N": each root move's count, then the sum, in the form match tools read. The
+// count runs to its end: interfaces send their next commands without waiting for it.
+void runPerft(int depth) {
+    const int side = game.sideToMove;
+    MoveList legal;
+    generateLegal(game, side, legal);
+    uint64_t sum = 0;
+    for (int i = 0; i < legal.count; i++) {
+        const Move m = legal.move[i];
+        makeMove(game, m, side);
+        const uint64_t c = depth > 1 ? perftWhole(game, side ^ 1, depth - 1) : 1;
+        unmakeMove(game, m, side);
+        char text[8];
+        formatMove(m, text);
+        std::printf("%s: %llu\n", text, (unsigned long long)c);
+        sum += c;
+    }
+    std::printf("\nNodes searched: %llu\n", (unsigned long long)sum);
 }
 
 // Reads input until the answer may go: "stop" (or "ponderhit" for a ponder search whose
@@ -147,24 +220,29 @@ void answer(Move best, Move reply) {
 // move with its score as a bound, else the last complete iteration again with the final
 // count. A command that ends the search shows nothing.
 void showIteration(SearchThread& t, int d, int score, uint64_t ms) {
+    const int lineNumber = multiPv > 1 ? 1 : 0;
     if (t.stop != 0) {
         if (t.stop <= SEARCH_STOP_CODES) return;
-        if (t.pv[0][0] != 0 && t.pv[0][0] != lastDone.line[0] && score > -MATE)
-            printInfo(d, selectiveDepth(t, d), score, " lowerbound", ms, t.pv[0]);
+        // Cut short: the lines that finished; else a new best move is shown with its score
+        // as a bound; else the last complete iteration again, with the final count.
+        if (rootLinesDone > 0)
+            printLines(d, selectiveDepth(t, d), ms);
+        else if (t.pv[0][0] != 0 && t.pv[0][0] != lastDone.line[0] && score > -MATE)
+            printInfo(d, selectiveDepth(t, d), score, " lowerbound", ms, t.pv[0], lineNumber);
         else if (lastDone.depth > 0)
-            printInfo(lastDone.depth, lastDone.selDepth, lastDone.score, "", ms, lastDone.line);
+            printInfo(lastDone.depth, lastDone.selDepth, lastDone.score, "", ms, lastDone.line, lineNumber);
         return;
     }
     lastDone.depth = d;
     lastDone.selDepth = selectiveDepth(t, d);
     lastDone.score = score;
     std::memcpy(lastDone.line, t.pv[0], sizeof lastDone.line);
-    printInfo(d, lastDone.selDepth, score, "", ms, t.pv[0]);
+    printLines(d, lastDone.selDepth, ms);
 }
 
 void endSearch() {
     nodeLimit = 0;
-    rootMoveCount = 0;
+    mainThread.rootMoveCount = 0;
     pondering = 0;
 }
 
@@ -188,6 +266,7 @@ void parseGo(const char* args, GoLimits& g) {
         else if (isWord(word, n, "depth")) number = &g.depth;
         else if (isWord(word, n, "movetime")) number = &g.moveTime;
         else if (isWord(word, n, "mate")) number = &g.mate;
+        else if (isWord(word, n, "perft")) number = &g.perft;
         if (number || isWord(word, n, "nodes")) {
             const bool read = number ? parseInt(p, *number) : parseCount(p, g.nodes);
             if (!read) std::printf("info string go: %.*s needs a number\n", int(n), word);
@@ -223,6 +302,10 @@ void parseGo(const char* args, GoLimits& g) {
 }
 
 bool runGo(const GoLimits& g) {
+    if (g.perft > 0) {
+        runPerft(g.perft);
+        return true;
+    }
     const int side = game.sideToMove;
     const int rootPly = gamePly(game);
 
@@ -247,8 +330,6 @@ bool runGo(const GoLimits& g) {
     uciSearch.ponderPending = g.ponder;
     pondering = g.infinite || g.ponder ? 1 : 0; // no clock until "ponderhit"
     nodeLimit = g.nodes;
-    rootMoveCount = g.searchMoveCount;
-    std::memcpy(rootMoves, g.searchMoves, sizeof(Move) * size_t(g.searchMoveCount));
 
     MoveList legal;
     const Bitboard rootCheckers = beginSearch(mainThread, game, budget, legal);
@@ -272,12 +353,17 @@ bool runGo(const GoLimits& g) {
 
     noteSearchRoot();
     lastDone = Iteration{};
+    beginRootLines(mainThread, g.searchMoves, g.searchMoveCount, false);
+    lastInfoMs = lastCurrMoveMs = 0;
+    lastCurrMove = 0;
     RootLimits limits;
     limits.lastDepth = depthLimit;
     limits.target = target;
     limits.randomLevel = randomLevel;
     limits.iterationDone = showIteration;
+    deepening = true;
     deepen(mainThread, rootCheckers, limits);
+    deepening = false;
 
     if (!uciSearch.quit) waitForTheAnswer();
     endSearch();

@@ -15,6 +15,7 @@ struct GoLimits {
     uint64_t nodes = 0;                  // 0: none
     int moveTime = 0;                    // ms, 0: none
     int mate = 0;                        // moves, 0: none
+    int perft = 0;                       // "go perft N": counts the move tree instead
     bool infinite = false;
     bool ponder = false;
     int searchMoveCount = 0;             // 0: every legal move
@@ -27,3 +28,5 @@ void parseGo(const char* args, GoLimits& limits);
 // Searches the game's position within the limits, reading input as it goes, and
 // answers with "bestmove". False when "quit" or the end of input stopped it (no answer).
 bool runGo(const GoLimits& limits);
+// Installed as the search's progress handler: the currmove and counts lines of a long search.
+void reportGoProgress();

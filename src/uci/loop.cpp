@@ -48,6 +48,7 @@ bool handleUciLine(const char* line) {
 
 int uciLoop() {
     searchInputHandler = readDuringUciSearch;
+    searchProgressHandler = reportGoProgress;
     keepLoadedBook();
     printUciIdentity();
     static char line[UCI_LINE_SIZE];

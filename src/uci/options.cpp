@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "game/book.h"
+#include "search/multipv.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "system/text.h"
@@ -132,6 +133,7 @@ void printOptionLines() {
     std::printf("option name Book File type string default %s\n", DEFAULT_BOOK_FILE);
     std::printf("option name Move Overhead type spin default 10 min 0 max %d\n", MAX_MOVE_OVERHEAD_MS);
     std::printf("option name Threads type spin default 1 min 1 max %d\n", MAX_SEARCH_THREADS);
+    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTI_PV);
 }
 
 void setOption(const char* args) {
@@ -158,6 +160,10 @@ void setOption(const char* args) {
         int n;
         if (readSpin(value, 1, MAX_SEARCH_THREADS, n)) setSearchThreads(n);
         else std::printf("info string Threads needs a number, not '%s'\n", value);
+    } else if (sameText(name, "MultiPV")) {
+        int k;
+        if (readSpin(value, 1, MAX_MULTI_PV, k)) setMultiPv(k);
+        else std::printf("info string MultiPV needs a number, not '%s'\n", value);
     } else if (sameText(name, "Move Overhead")) {
         if (!readSpin(value, 0, MAX_MOVE_OVERHEAD_MS, uciOptions.moveOverheadMs))
             std::printf("info string Move Overhead needs a number of ms, not '%s'\n", value);

@@ -11,7 +11,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const char* const FEATURES =
-    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1 done=1";
+    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1 nps=1 exclude=1 option=\"MultiPV -spin 1 1 256\" done=1";
 const int READ_MS = 5000;
 
 // Sends lines, then "ping 999", and returns everything printed before "pong 999".

@@ -12,6 +12,7 @@
 // One search "info" line, in exactly the engine's format.
 struct UciInfo {
     int depth = 0, selDepth = 0;
+    int multiPv = 0;    // 0: the line names none
     std::string score;  // "cp 12", "mate -3"
     std::string bound;  // "", "lowerbound"
     unsigned long long nodes = 0, ms = 0;
@@ -21,19 +22,20 @@ struct UciInfo {
 
 inline bool parseUciInfo(const std::string& line, UciInfo& info) {
     static const std::regex format(
-        "info depth (\\d+) seldepth (\\d+) score ((?:cp|mate) -?\\d+)( lowerbound| upperbound)? nodes (\\d+) "
+        "info depth (\\d+) seldepth (\\d+)(?: multipv (\\d+))? score ((?:cp|mate) -?\\d+)( lowerbound| upperbound)? nodes (\\d+) "
         "nps (\\d+) time (\\d+) hashfull (\\d+) pv((?: [a-h][1-8][a-h][1-8][nbrq]?)+)");
     std::smatch m;
     if (!std::regex_match(line, m, format)) return false;
     info = UciInfo{};
     info.depth = std::stoi(m[1]);
     info.selDepth = std::stoi(m[2]);
-    info.score = m[3];
-    info.bound = m[4].matched ? std::string(m[4]).substr(1) : "";
-    info.nodes = std::stoull(m[5]);
-    info.ms = std::stoull(m[7]);
-    info.hashFull = std::stoi(m[8]);
-    const std::string moves = m[9];
+    info.multiPv = m[3].matched ? std::stoi(m[3]) : 0;
+    info.score = m[4];
+    info.bound = m[5].matched ? std::string(m[5]).substr(1) : "";
+    info.nodes = std::stoull(m[6]);
+    info.ms = std::stoull(m[8]);
+    info.hashFull = std::stoi(m[9]);
+    const std::string moves = m[10];
     if (moves.empty()) return false; // a search line always has its line
     for (size_t p = 1; p < moves.size();) {
         size_t blank = moves.find(' ', p);
@@ -46,7 +48,9 @@ inline bool parseUciInfo(const std::string& line, UciInfo& info) {
 
 // What a transcript shows of an info line: its depth, score and line; timings and counts vary.
 inline std::string shortInfo(const UciInfo& i) {
-    std::string s = "info depth " + std::to_string(i.depth) + " score " + i.score;
+    std::string s = "info depth " + std::to_string(i.depth);
+    if (i.multiPv) s += " multipv " + std::to_string(i.multiPv);
+    s += " score " + i.score;
     if (!i.bound.empty()) s += " " + i.bound;
     s += " pv";
     for (const std::string& m : i.pv) s += " " + m;

@@ -15,6 +15,7 @@
 #include "position/init.h"
 #include "position/makemove.h"
 #include "search/draw.h"
+#include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/search_setup.h"
@@ -103,6 +104,51 @@ TEST_F(Threads, SearchLeavesTheBoardAndALegalLine) {
         }
     }
     EXPECT_TRUE(helpersCounted);
+}
+
+TEST_F(Threads, SeveralLinesWithHelpersKeepToTheirRootMoves) {
+    // The main thread changes its root moves from line to line while the helpers search
+    // with theirs; on one thread the later lines search in the side table and leave the
+    // main one in place.
+    struct Case { int threads; int lines; int listed; int expected; }; // listed: moves 5.. of the list
+    const Case cases[] = {{3, 3, 0, 3}, {3, 4, 3, 3}, {1, 3, 0, 3}, {1, 5, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.lines << " lines");
+        setSearchThreads(c.threads);
+        setMultiPv(c.lines);
+        prepare(POSITIONS[0], 1);
+        MoveList legal;
+        generateLegal(mainThread.board, mainThread.board.sideToMove, legal);
+        const Board before = mainThread.board;
+        const HashEntry* table = hashTable;
+        ASSERT_EQ(beginRootLines(mainThread, legal.move + 5, c.listed, false), c.expected);
+        const Bitboard checkers = attackersOf(mainThread.board, mainThread.board.kingSquare[mainThread.board.sideToMove], mainThread.board.sideToMove);
+        startHelpers(mainThread);
+        int score = 0;
+        for (int d = 1; d <= 7; d++) score = searchRootLines(mainThread, checkers, d, score);
+        stopHelpers();
+        EXPECT_EQ(std::memcmp(&mainThread.board, &before, sizeof before), 0);
+        EXPECT_EQ(hashTable, table);
+        ASSERT_EQ(rootLinesDone, c.expected);
+        EXPECT_EQ(mainThread.pv[0][0], rootLines[0].moves[0]);
+        EXPECT_EQ(score, rootLines[0].score);
+        for (int k = 0; k < rootLinesDone; k++) {
+            const Move m = rootLines[k].moves[0];
+            EXPECT_TRUE(inList(legal, m));
+            if (c.listed > 0) {
+                MoveList listed;
+                listed.count = c.listed;
+                std::memcpy(listed.move, legal.move + 5, sizeof(Move) * size_t(c.listed));
+                EXPECT_TRUE(inList(listed, m));
+            }
+            for (int j = 0; j < k; j++) EXPECT_NE(rootLines[j].moves[0], m);
+            if (k > 0) {
+                EXPECT_LE(rootLines[k].score, rootLines[k - 1].score);
+            }
+        }
+        mainThread.rootMoveCount = 0;
+    }
+    setMultiPv(1);
 }
 
 TEST_F(Threads, CountFollowsItsSettingAndWaitsForTheSearchToEnd) {

@@ -104,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             parseGo(args, limits);
             if (limits.depth == 0 || limits.depth > 3) limits.depth = 3;
             if (limits.mate > 2) limits.mate = 2;
+            if (limits.perft > 3) limits.perft = 3;
             if (limits.nodes == 0 || limits.nodes > 20000) limits.nodes = 20000;
             if (limits.moveTime > 20) limits.moveTime = 20;
             clampClock(limits.clock[WHITE]);
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             quit = !handleUciLine(line);
         }
         checkBoard();
-        CHECK(nodeLimit == 0 && rootMoveCount == 0 && pondering == 0, "a search left its limits behind");
+        CHECK(nodeLimit == 0 && mainThread.rootMoveCount == 0 && pondering == 0, "a search left its limits behind");
         CHECK(gamePly(game) <= lastListPly() || game.setupPly == gamePly(game), "a move list past the stacks");
     }
     return 0;
