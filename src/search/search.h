@@ -26,6 +26,16 @@ extern uint64_t nodeLimit;        // stop once totalNodes() reaches it, tested a
 extern Move rootMoves[MAX_MOVES]; // the only moves the root may search, when rootMoveCount > 0
 extern int rootMoveCount;
 
+// When the endgame tables hold the root, keeps rootMoves to the moves that keep the best
+// outcome (within the moves listed already), the best ranked first in the line; every
+// root driver calls it right before its deepening. tablebaseRootResult is that outcome
+// (a TablebaseResult), -1 when the tables were not used.
+void limitRootToTablebase();
+extern int tablebaseRootResult;
+// The score a root driver shows for a search score: with the tables' outcome known at the
+// root, a score short of a mate is the outcome's.
+int tablebaseRootScore(int score);
+
 // How a running search hands a waiting input line to the protocol: the front end reads and
 // handles the line and returns the new stopSearch value. Each front end installs its own;
 // with none installed the search leaves input alone.
