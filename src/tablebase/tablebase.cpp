@@ -186,10 +186,16 @@ int piecesOfName(const std::string& name) { return int(name.size()) - 1; }
 } // namespace
 
 int loadTablebases(const char* path, void (*say)(const char* text)) {
-    tb_free();
     tablebasePieces = 0;
     damagedDtzCount = 0;
-    if (path == nullptr || path[0] == 0 || std::strcmp(path, "<empty>") == 0) return 0;
+    if (path == nullptr || path[0] == 0 || std::strcmp(path, "<empty>") == 0) {
+        // The library lets its old tables go when it starts again; its own ending would make
+        // a later start use freed memory. It reports unmapping on the standard streams.
+        silenceStandardStreams();
+        tb_init("");
+        restoreStandardStreams();
+        return 0;
+    }
 
     std::string kept;  // the folders handed to the library
     std::string names[2][512];
@@ -236,7 +242,12 @@ int loadTablebases(const char* path, void (*say)(const char* text)) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    if (kept.empty()) return found;
+    if (kept.empty()) {
+        silenceStandardStreams();
+        tb_init("");
+        restoreStandardStreams();
+        return found;
+    }
 
     for (int i = 0; i < nameCount[1]; i++)
         if (!sound[1][i] && damagedDtzCount < MAX_DAMAGED) damagedDtz[damagedDtzCount++] = names[1][i];
@@ -246,12 +257,12 @@ int loadTablebases(const char* path, void (*say)(const char* text)) {
     silenceStandardStreams();
     tb_init(kept.c_str());
     int largest = 0;
+    // A damaged table is mapped too: the library finds it out and drops its material.
     for (int i = 0; i < nameCount[0]; i++) {
-        if (!sound[0][i]) continue;
         bool dtz = false;
         for (int j = 0; j < nameCount[1] && !dtz; j++) dtz = sound[1][j] && names[1][j] == names[0][i];
         mapTable(names[0][i], dtz);
-        if (piecesOfName(names[0][i]) > largest) largest = piecesOfName(names[0][i]);
+        if (sound[0][i] && piecesOfName(names[0][i]) > largest) largest = piecesOfName(names[0][i]);
     }
     restoreStandardStreams();
     tablebasePieces = int(TB_LARGEST) < largest ? int(TB_LARGEST) : largest;
