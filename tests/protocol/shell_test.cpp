@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "protocol/engine_process.h"
+#include "tablebase/tablebase.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-const char* const FEATURES =
-    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1 done=1";
+// A build with endgame tables offers them too.
+const std::string FEATURES =
+    std::string("feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1") +
+    (TABLEBASES_BUILT_IN ? " egt=\"syzygy\"" : "") + " done=1";
 const int READ_MS = 5000;
 
 // Sends lines, then "ping 999", and returns everything printed before "pong 999".
