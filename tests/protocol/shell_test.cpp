@@ -69,8 +69,11 @@ TEST(Shell, Transcripts) {
         {"254 characters", {longLine}, {"UNKNOWN COMMAND: " + longLine}},
         {"refused setboard", {"setboard nonsense"}, {"tellusererror Illegal position"}},
         // A refused bare FEN changes nothing: no analysis starts on the old position.
+        // A command that holds a slash is no FEN line.
         {"refused bare FEN", {"8/8/8/8/8/8/8/8 w - - 0 1", "xboard", "egtpath syzygy /data/tb"},
-         {"tellusererror Illegal position", "tellusererror Illegal position"}},
+         {"tellusererror Illegal position",
+          TABLEBASES_BUILT_IN ? "telluser Syzygy path: no folder '/data/tb'"
+                              : "telluser this build has no tablebase support; no tables loaded"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
