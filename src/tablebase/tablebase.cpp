@@ -1,5 +1,6 @@
 #include "tablebase/tablebase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -286,6 +287,10 @@ int counted(int wdl) {
     return wdl;
 }
 
+// Half-moves a win may take to its next zeroing move, counted with the fifty-move count,
+// for a root move to be kept (the rule allows 100).
+constexpr int WIN_ROOM = 90;
+
 // The library's move word for one of ours: from, to and the promotion piece.
 bool sameMove(Move m, unsigned res) {
     static constexpr unsigned PROMOTES[8] = {TB_PROMOTES_NONE, 0, TB_PROMOTES_KNIGHT, 0, 0, TB_PROMOTES_BISHOP, TB_PROMOTES_ROOK, TB_PROMOTES_QUEEN};
@@ -336,6 +341,18 @@ bool rankRootMoves(int side, const MoveList& legal, MoveList& kept, int& result,
     int best = TB_RESULT_LOSS;
     for (int i = 0; i < legal.count; i++)
         if (outcome[i] > best) best = outcome[i];
+    // A win the fifty-move rule could still spoil keeps only the moves that leave room
+    // before the limit: the tables count a mate on the last allowed half-move as in time,
+    // where an interface may already have called the draw. So the moves that make the
+    // least progress drop out as the count rises.
+    if (known && best == TB_RESULT_WIN && tablebaseSettings.rule50) {
+        int least = 1 << 30;
+        for (int i = 0; i < legal.count; i++)
+            if (outcome[i] == best && dtz[i] < least) least = dtz[i];
+        const int allowed = std::max(least, WIN_ROOM - fiftyCount());
+        for (int i = 0; i < legal.count; i++)
+            if (outcome[i] == best && dtz[i] > allowed) outcome[i] = -1; // not kept
+    }
     // The kept moves best first: a win soonest to the next zeroing move, a loss latest;
     // equal distances keep the generator's order.
     int order[MAX_MOVES], n = 0;
