@@ -70,7 +70,7 @@ int shownScore(int score) {
 namespace {
 // The last iteration's own score: with the tables' outcome shown in its place, the
 // aspiration windows stay around what the search found.
-int lastSearchScore;
+THREAD_STATE constinit int lastSearchScore = 0;
 } // namespace
 
 int searchIteration(uint64_t rootCheckers, int d, int lastScore) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "position/makemove.h"
 #include "system/platform.h"
@@ -140,7 +141,6 @@ void mapTable(const std::string& name, bool withDtz) {
     int pieces[2][8];
     const int count[2] = {namePieces(name.c_str(), v, pieces[0]), namePieces(name.c_str() + v + 1, name.size() - v - 1, pieces[1])};
     uint64_t seed = 0x9E3779B97F4A7C15ULL;
-    bool wdlMapped = false;
     for (int trial = 0; trial < 2000; trial++) {
         Bitboards b{};
         int squares[2][8];
@@ -170,16 +170,13 @@ void mapTable(const std::string& name, bool withDtz) {
         if (reach & (mover == 0 ? b.black : b.white)) continue; // a capture, or the other king in check
         const unsigned wdl = tb_probe_wdl_impl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights,
                                                b.pawns, 0, whiteToMove);
-        if (wdl == TB_RESULT_FAILED) return; // not readable: the library has dropped it
-        wdlMapped = true;
-        if (!withDtz) return;
+        if (wdl == TB_RESULT_FAILED || !withDtz) return; // failed: not readable, and the library has dropped it
         if (wdl != TB_DRAW) {
             tb_probe_root_impl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0,
                                whiteToMove, nullptr);
             return;
         }
     }
-    (void)wdlMapped;
 }
 
 int piecesOfName(const std::string& name) { return int(name.size()) - 1; }
@@ -199,9 +196,9 @@ int loadTablebases(const char* path, void (*say)(const char* text)) {
     }
 
     std::string kept;  // the folders handed to the library
-    std::string names[2][512];
-    bool sound[2][512] = {};
-    int nameCount[2] = {0, 0};
+    // Table names by kind (win/draw/loss, distance), first folder first, and whether each is sound.
+    std::vector<std::string> names[2];
+    std::vector<bool> sound[2];
     int found = 0;
     const std::string all = path;
     size_t start = 0;
@@ -224,13 +221,11 @@ int loadTablebases(const char* path, void (*say)(const char* text)) {
                 const int kind = ext == ".rtbw" ? 0 : ext == ".rtbz" ? 1 : -1;
                 if (kind < 0 || !tableName(stem)) continue;
                 here++;
-                bool seen = false;
-                for (int i = 0; i < nameCount[kind] && !seen; i++) seen = names[kind][i] == stem;
-                if (seen) continue; // an earlier folder's copy is the one the library reads
-                if (nameCount[kind] == 512) continue;
+                // An earlier folder's copy is the one the library reads.
+                if (std::find(names[kind].begin(), names[kind].end(), stem) != names[kind].end()) continue;
                 const bool ok = tableFileSound(file, kind == 0);
-                names[kind][nameCount[kind]] = stem;
-                sound[kind][nameCount[kind]++] = ok;
+                names[kind].push_back(stem);
+                sound[kind].push_back(ok);
                 if (ok) found++;
                 else sayf(say, "Syzygy path: %s is damaged and not used", file.filename().string() + " in " + folder);
             }
@@ -250,7 +245,7 @@ int loadTablebases(const char* path, void (*say)(const char* text)) {
         return found;
     }
 
-    for (int i = 0; i < nameCount[1]; i++)
+    for (size_t i = 0; i < names[1].size(); i++)
         if (!sound[1][i] && damagedDtzCount < MAX_DAMAGED) damagedDtz[damagedDtzCount++] = names[1][i];
 
     // The library reports on the standard streams in words of its own; none of them may
@@ -259,9 +254,9 @@ int loadTablebases(const char* path, void (*say)(const char* text)) {
     tb_init(kept.c_str());
     int largest = 0;
     // A damaged table is mapped too: the library finds it out and drops its material.
-    for (int i = 0; i < nameCount[0]; i++) {
+    for (size_t i = 0; i < names[0].size(); i++) {
         bool dtz = false;
-        for (int j = 0; j < nameCount[1] && !dtz; j++) dtz = sound[1][j] && names[1][j] == names[0][i];
+        for (size_t j = 0; j < names[1].size() && !dtz; j++) dtz = sound[1][j] && names[1][j] == names[0][i];
         mapTable(names[0][i], dtz);
         if (sound[0][i] && piecesOfName(names[0][i]) > largest) largest = piecesOfName(names[0][i]);
     }
