@@ -150,3 +150,24 @@ TEST(TablebaseSession, CecpEgtpath) {
     EXPECT_GE(last.score, TB_WIN_BOUND);
     EXPECT_LT(last.score, MATE_SHOWN);
 }
+
+// Helpers probe the tables in their own searches; the ThreadSanitizer build runs this too.
+TEST(ThreadsTablebase, HelpersProbeTheSameTables) {
+    NEED_TABLES();
+    UciEngine e;
+    ASSERT_TRUE(e.ready());
+    e.send("setoption name Threads value 4");
+    e.send("setoption name SyzygyPath value " + TABLES);
+    e.send("isready");
+    e.readTo("readyok");
+    // Five pieces: the root is searched, and every capture leads into the tables.
+    e.send("position fen 8/8/3k4/3p4/3P4/3K4/8/4R2r w - - 0 1");
+    e.send("go depth 12");
+    std::vector<UciInfo> infos;
+    const std::string best = e.readBestMove(&infos, nullptr, 60000);
+    EXPECT_FALSE(best.empty());
+    ASSERT_FALSE(infos.empty());
+    e.send("isready");
+    EXPECT_EQ(e.readTo("readyok").back(), "readyok");
+    EXPECT_EQ(e.quit(), 0);
+}
