@@ -134,6 +134,15 @@ int beginRootLines(const Move* listed, int listedCount, bool leaveOutExcluded) {
         std::memcpy(rootMoves, allowed, sizeof(Move) * size_t(allowedCount));
         rootMoveCount = allowedCount;
     }
+    // The endgame tables may keep fewer of them: only the moves that hold the best outcome.
+    limitRootToTablebase();
+    if (tablebaseRootResult >= 0) {
+        int n = 0;
+        for (int i = 0; i < allowedCount; i++)
+            if (contains(rootMoves, rootMoveCount, allowed[i])) allowed[n++] = allowed[i];
+        allowedCount = n;
+        searchesAll = false;
+    }
     rootLineCount = multiPv < allowedCount ? multiPv : allowedCount;
     rootLinesDone = 0;
     previousCount = 0;

@@ -28,6 +28,16 @@ extern uint64_t nodeLimit;        // stop once totalNodes() reaches it, tested a
 extern THREAD_STATE constinit Move rootMoves[MAX_MOVES];
 extern THREAD_STATE constinit int rootMoveCount;
 
+// When the endgame tables hold the root, keeps rootMoves to the moves that keep the best
+// outcome (within the moves listed already), the best ranked first in the line;
+// beginRootLines calls it before every deepening. tablebaseRootResult is that outcome
+// (a TablebaseResult), -1 when the tables were not used.
+void limitRootToTablebase();
+extern int tablebaseRootResult;
+// The score a root driver shows for a search score: with the tables' outcome known at the
+// root, a score short of a mate is the outcome's.
+int tablebaseRootScore(int score);
+
 // How a running search hands a waiting input line to the protocol: the front end reads and
 // handles the line and returns the new stopSearch value. Each front end installs its own;
 // with none installed the search leaves input alone.

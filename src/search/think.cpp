@@ -68,7 +68,17 @@ int shownScore(int score) {
     return score;
 }
 
+namespace {
+// The last iteration's own score: with the tables' outcome shown in its place, the
+// aspiration windows stay around what the search found.
+THREAD_STATE constinit int lastSearchScore = 0;
+} // namespace
+
 int searchIteration(uint64_t rootCheckers, int d, int lastScore) {
+    if (tablebaseRootResult >= 0) {
+        if (d == 1) lastSearchScore = 0;
+        lastScore = lastSearchScore;
+    }
     int alpha = -MATE, beta = MATE;
     if (d >= ASPIRATION_DEPTH) {
         alpha = lastScore - ASPIRATION_WINDOW;
@@ -79,8 +89,10 @@ int searchIteration(uint64_t rootCheckers, int d, int lastScore) {
         if (alpha < -ASPIRATION_LIMIT) alpha = -MATE;
         if (beta > ASPIRATION_LIMIT) beta = MATE;
         int score = search(rootCheckers, sideToMove, d, 0, alpha, beta, 0, 0);
-        if (stopSearch != 0) return score;
-        if (alpha < score && score < beta) return score;
+        if (stopSearch != 0 || (alpha < score && score < beta)) {
+            lastSearchScore = score;
+            return tablebaseRootScore(score);
+        }
         if (score >= beta) beta += delta;
         if (score <= alpha) {
             alpha -= delta;
@@ -164,6 +176,7 @@ ThinkResult think(int t) {
             }
         }
         stopHelpers();
+        rootMoveCount = 0;
         if (analyzing) return ThinkResult::WAIT;
         pondering = 0;
         if (stopSearch <= SEARCH_STOP_CODES) {
