@@ -11,6 +11,7 @@
 #include "cecp/think.h"
 #include "uci/loop.h"
 #include "search/threads.h"
+#include "tablebase/tablebase.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const char USAGE[] =
     "       zandorth --version        print the name and version\n"
     "       zandorth --help, -h       print this text\n"
     "Other arguments are ignored.\n";
+const char NO_TABLES[] = "This build has no endgame tables (Syzygy): it was built without Fathom.\n";
 
 }  // namespace
 
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(USAGE, stdout);
+        if (!TABLEBASES_BUILT_IN) std::fputs(NO_TABLES, stdout);
         return 0;
     }
     startup();

@@ -21,12 +21,17 @@
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "tablebase/tablebase.h"
 
 // draw=0: the engine never accepts a draw, and an offer during its search would only cut
 // the thinking short.
 extern const char FEATURE_LINE[] =
     "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0"
-    " sigterm=0 smp=1 memory=1 nps=1 exclude=1 option=\"MultiPV -spin 1 1 256\" done=1";
+    " sigterm=0 smp=1 memory=1 nps=1 exclude=1 option=\"MultiPV -spin 1 1 256\""
+#ifdef ZANDORTH_SYZYGY
+    " egt=\"syzygy\""
+#endif
+    " done=1";
 
 namespace {
 
@@ -176,6 +181,22 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         if (parseInt(argumentAt(line, 7), mb) && !resizeHashTable(mb))
             std::printf("tellusererror Not enough memory for a table of %d MB; the table stays at %d MB\n", mb,
                         hashTableMb());
+        return CMD_DONE;
+    }
+    if (begins(line, "egtpath", 7)) {
+        // "egtpath TYPE PATH": the tables are never replaced under a running search; other
+        // kinds of table are not used.
+        if (!outsideSearch) return CMD_DEFER;
+        const char* p = skipBlanks(argumentAt(line, 7));
+        if (std::strncmp(p, "syzygy", 6) == 0 && (p[6] == 0 || isBlank(p[6]) || p[6] == '\n')) {
+            char path[256];
+            const char* from = skipBlanks(p + 6);
+            size_t n = std::strlen(from);
+            while (n > 0 && (from[n - 1] == '\n' || from[n - 1] == '\r' || isBlank(from[n - 1]))) n--;
+            std::memcpy(path, from, n);
+            path[n] = 0;
+            loadTablebases(path, [](const char* text) { std::printf("telluser %s\n", text); });
+        }
         return CMD_DONE;
     }
     if (begins(line, "perft", 5)) {

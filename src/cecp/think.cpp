@@ -92,6 +92,7 @@ ThinkResult think(int t) {
         limits.randomLevel = randomLevel;
         limits.iterationDone = printThinking;
         score = deepen(main, rootCheckers, limits);
+        main.rootMoveCount = 0;
         shown = shownMs;
         if (analyzing) return ThinkResult::WAIT;
         pondering = 0;

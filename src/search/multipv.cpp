@@ -136,6 +136,15 @@ int beginRootLines(SearchThread& t, const Move* listed, int listedCount, bool le
         std::memcpy(t.rootMoves, allowed, sizeof(Move) * size_t(allowedCount));
         t.rootMoveCount = allowedCount;
     }
+    // The endgame tables may keep fewer of them: only the moves that hold the best outcome.
+    limitRootToTablebase(t);
+    if (tablebaseRootResult >= 0) {
+        int n = 0;
+        for (int i = 0; i < allowedCount; i++)
+            if (contains(t.rootMoves, t.rootMoveCount, allowed[i])) allowed[n++] = allowed[i];
+        allowedCount = n;
+        searchesAll = false;
+    }
     rootLineCount = multiPv < allowedCount ? multiPv : allowedCount;
     rootLinesDone = 0;
     previousCount = 0;

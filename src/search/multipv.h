@@ -31,7 +31,8 @@ void clearExcludedRootMoves();
 // may search the legal moves that listed holds (all of them when listedCount is 0), less
 // the excluded ones when leaveOutExcluded; t's rootMoves and rootMoveCount are set to
 // match. Returns the number of lines to search, multiPv or as many as there are moves, 0
-// when no move is left.
+// when no move is left. When the endgame tables hold the root, only the moves that keep
+// its outcome are allowed.
 int beginRootLines(SearchThread& t, const Move* listed, int listedCount, bool leaveOutExcluded);
 // One iteration of depth d: line 1 with lastScore as searchIteration has it, then each
 // further line from its own last score. Returns line 1's score and leaves line 1's line in

@@ -51,6 +51,10 @@ int selectiveDepth(const SearchThread& t, int depth) {
 }
 
 int searchIteration(SearchThread& t, Bitboard rootCheckers, int d, int lastScore) {
+    if (tablebaseRootResult >= 0) {
+        if (d == 1) t.lastSearchScore = 0;
+        lastScore = t.lastSearchScore;
+    }
     int alpha = -MATE, beta = MATE;
     if (d >= ASPIRATION_DEPTH) {
         alpha = lastScore - ASPIRATION_WINDOW;
@@ -61,8 +65,10 @@ int searchIteration(SearchThread& t, Bitboard rootCheckers, int d, int lastScore
         if (alpha < -ASPIRATION_LIMIT) alpha = -MATE;
         if (beta > ASPIRATION_LIMIT) beta = MATE;
         int score = search(t, rootCheckers, t.board.sideToMove, d, 0, alpha, beta, 0, 0);
-        if (t.stop != 0) return score;
-        if (alpha < score && score < beta) return score;
+        if (t.stop != 0 || (alpha < score && score < beta)) {
+            t.lastSearchScore = score;
+            return tablebaseRootScore(score);
+        }
         if (score >= beta) beta += delta;
         if (score <= alpha) {
             alpha -= delta;

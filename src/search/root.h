@@ -33,7 +33,8 @@ Bitboard beginSearch(SearchThread& t, const Position& root, uint64_t budget, Mov
 // the time rules end it; each iteration searches the root's lines (searchRootLines).
 // Returns line 1's score of the last iteration.
 int deepen(SearchThread& t, Bitboard rootCheckers, const RootLimits& limits);
-// One iteration of depth d at the root with the aspiration windows around the last score.
+// One iteration of depth d at the root with the aspiration windows around the last score
+// (t's own last result when the endgame tables' outcome is shown in its place).
 int searchIteration(SearchThread& t, Bitboard rootCheckers, int d, int lastScore);
 // The deepest ply a full-width node reached in t's last iteration, as the selective depth;
 // the quiescence search below it is not counted, and it is never shown below the depth.

@@ -14,3 +14,9 @@ inline constexpr int MATE_GATE = -(MATE - MATE_PLY_RANGE - 2);
 
 // Thinking lines show a mate in n moves as MATE_SHOWN_BASE + n, being mated as -(that).
 inline constexpr int MATE_SHOWN_BASE = 100000;
+
+// A tablebase win at search ply p scores TB_WIN_SCORE - p: above every evaluation of
+// material, below every mate score; a loss the mirror. Scores from TB_WIN_BOUND up are
+// tablebase wins.
+inline constexpr int TB_WIN_SCORE = 15000;
+inline constexpr int TB_WIN_BOUND = TB_WIN_SCORE - 200;

@@ -16,6 +16,7 @@
 #include "search/draw.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "tablebase/tablebase.h"
 
 SearchThread mainThread;
 uint64_t startTime;
@@ -29,6 +30,7 @@ int rootMoveNumber;
 SearchInputHandler searchInputHandler = nullptr;
 SearchProgressHandler searchProgressHandler = nullptr;
 uint64_t nodeLimit;
+int tablebaseRootResult = -1;
 
 namespace {
 
@@ -70,7 +72,54 @@ void keepListedRootMoves(const SearchThread& t, MoveList& list) {
     list.count = n;
 }
 
+// The root's best distance to a zeroing move, with tablebaseRootResult.
+int tablebaseRootDistance;
+
+// A win/draw/loss probe's score at ply, with the bound it gives: a win is worth at least its
+// score, a loss at most; a draw, and with the fifty-move rule a spoilt win or loss, exactly.
+int tablebaseScore(int wdl, int ply, int& bound) {
+    if (!tablebaseSettings.rule50 && wdl == TB_RESULT_CURSED_WIN) wdl = TB_RESULT_WIN;
+    if (!tablebaseSettings.rule50 && wdl == TB_RESULT_BLESSED_LOSS) wdl = TB_RESULT_LOSS;
+    bound = wdl == TB_RESULT_WIN ? BOUND_LOWER : wdl == TB_RESULT_LOSS ? BOUND_UPPER : BOUND_EXACT;
+    static constexpr int NEAR_DRAW[5] = {0, -1, 0, 1, 0};
+    if (wdl == TB_RESULT_WIN) return TB_WIN_SCORE - ply;
+    if (wdl == TB_RESULT_LOSS) return ply - TB_WIN_SCORE;
+    return NEAR_DRAW[wdl];
+}
+
 } // namespace
+
+void limitRootToTablebase(SearchThread& t) {
+    tablebaseHits.store(0, std::memory_order_relaxed);
+    tablebaseRootResult = -1;
+    if (tablebasePieces == 0) return;
+    Position& pos = t.board;
+    MoveList legal, kept;
+    generateLegal(pos, pos.sideToMove, legal);
+    int result, distance;
+    if (!rankRootMoves(pos, pos.sideToMove, legal, kept, result, distance)) return;
+    tablebaseHits.fetch_add(1, std::memory_order_relaxed);
+    // Moves given by the interface stay the limit; when none of them keeps the outcome they
+    // are searched as asked, without the tables' score.
+    int n = 0;
+    for (int i = 0; i < kept.count; i++)
+        if (t.rootMoveCount == 0 || rootMoveListed(t, kept.move[i])) kept.move[n++] = kept.move[i];
+    if (n == 0) return;
+    for (int i = 0; i < n; i++) t.rootMoves[i] = kept.move[i];
+    t.rootMoveCount = n;
+    t.pv[0][0] = kept.move[0];
+    t.pv[0][1] = 0;
+    tablebaseRootResult = result;
+    tablebaseRootDistance = distance;
+}
+
+int tablebaseRootScore(int score) {
+    if (tablebaseRootResult < 0 || score >= MATE_SHOWN_BOUND || score <= -MATE_SHOWN_BOUND) return score;
+    const int distance = tablebaseRootDistance < 100 ? tablebaseRootDistance : 100;
+    int bound;
+    const int s = tablebaseScore(tablebaseRootResult, 0, bound);
+    return s > 1 ? s - distance : s < -1 ? s + distance : s;
+}
 
 uint64_t elapsedMs() {
     if (nodeRate > 0) return (mainThread.nodes + mainThread.qnodes) * 1000 / uint64_t(nodeRate);
@@ -137,6 +186,23 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             if (entry.type != BOUND_LOWER && entry.score <= alpha) return alpha;
         }
         if (hashMove == 0) hashMove = entry.move;
+    }
+
+    // The endgame tables, after a capture or a pawn move, as deep as the settings allow: a
+    // bound that settles the node ends it, and the table keeps it.
+    if (tablebasePieces != 0 && ply != 0 && excluded == 0 && fiftyCount(pos) == 0 &&
+        (pos.stateFlags & (CASTLE_WK | CASTLE_BK | CASTLE_WQ | CASTLE_BQ)) == 0 && d >= tablebaseSettings.probeDepth &&
+        std::popcount(pos.occupied) <= std::min(tablebaseSettings.probeLimit, tablebasePieces)) {
+        const int wdl = probeWdl(pos, side);
+        if (wdl >= 0) {
+            tablebaseHits.fetch_add(1, std::memory_order_relaxed);
+            int bound;
+            const int v = tablebaseScore(wdl, ply, bound);
+            if (bound == BOUND_EXACT || (bound == BOUND_LOWER ? v >= beta : v <= alpha)) {
+                storeEntry(slot, key, 0, v, std::min(d + 6, MAX_PLY - 1), bound);
+                return v;
+            }
+        }
     }
 
     int eval;

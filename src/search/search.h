@@ -20,5 +20,15 @@ void pollInputAndClock(SearchThread& t);
 // counters and the stop. Returns the checkers of the side to move, the root's.
 Bitboard resetForSearch(SearchThread& t, const Position& root);
 int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int alpha, int beta, int nullOk, Move excluded);
+// When the endgame tables hold t's root, keeps t's rootMoves to the moves that keep the best
+// outcome (within the moves listed already), the best ranked first in the line;
+// beginRootLines calls it before every deepening. tablebaseRootResult is that outcome
+// (a TablebaseResult), -1 when the tables were not used; the main thread sets it before
+// the helpers start, and every thread reads it.
+void limitRootToTablebase(SearchThread& t);
+extern int tablebaseRootResult;
+// The score a root driver shows for a search score: with the tables' outcome known at the
+// root, a score short of a mate is the outcome's.
+int tablebaseRootScore(int score);
 // Null-move reduction bucket of a margin.
 int marginBucket(int x);

@@ -21,6 +21,8 @@ struct SearchThread {
     int randomLevel;           // the random level in force, copied from the game's at the start
     Move rootMoves[MAX_MOVES]; // the only moves the root may search, when rootMoveCount > 0: the main
     int rootMoveCount;         // thread changes them from line to line, helpers copy them at the start
+    int lastSearchScore;       // the last iteration's own score, which centres the next window when
+                               // the endgame tables' outcome is shown in its place
     int stop;                  // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
     int index;                 // 0 for the main thread, which reads input and decides; i + 1 for helper i
 };

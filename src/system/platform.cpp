@@ -238,3 +238,48 @@ void adviseHugePages(void* start, size_t bytes) {
 }
 
 #endif
+
+#include <cstdio>
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#define dupFd _dup
+#define dup2Fd _dup2
+#define closeFd _close
+#define NULL_DEVICE "NUL"
+#define openFd _open
+#define WRITE_ONLY _O_WRONLY
+#else
+#include <unistd.h>
+#define dupFd dup
+#define dup2Fd dup2
+#define closeFd close
+#define NULL_DEVICE "/dev/null"
+#define openFd open
+#define WRITE_ONLY O_WRONLY
+#endif
+
+static int savedStreams[2] = {-1, -1};
+
+void silenceStandardStreams() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int nowhere = openFd(NULL_DEVICE, WRITE_ONLY);
+    if (nowhere < 0) return;
+    for (int fd = 1; fd <= 2; fd++) {
+        savedStreams[fd - 1] = dupFd(fd);
+        if (savedStreams[fd - 1] >= 0) dup2Fd(nowhere, fd);
+    }
+    closeFd(nowhere);
+}
+
+void restoreStandardStreams() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int fd = 1; fd <= 2; fd++) {
+        if (savedStreams[fd - 1] < 0) continue;
+        dup2Fd(savedStreams[fd - 1], fd);
+        closeFd(savedStreams[fd - 1]);
+        savedStreams[fd - 1] = -1;
+    }
+}

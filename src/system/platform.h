@@ -19,3 +19,7 @@ uint64_t getTime();
 // Asks the system to back a large static table with huge pages; a hint, harmless where
 // it is not offered. Call it before the table is first touched.
 void adviseHugePages(void* start, size_t bytes);
+// Sends standard output and standard error nowhere until restoreStandardStreams, for a
+// library that writes on them in words of its own. Not nested; main thread only.
+void silenceStandardStreams();
+void restoreStandardStreams();

@@ -18,6 +18,7 @@
 #include "search/threads.h"
 #include "search/tt.h"
 #include "system/platform.h"
+#include "tablebase/tablebase.h"
 #include "system/text.h"
 #include "uci/input.h"
 #include "uci/options.h"
@@ -98,6 +99,9 @@ void printInfo(int depth, int selDepth, int score, const char* bound, uint64_t m
     n += std::snprintf(buf + n, sizeof buf - size_t(n), "%s nodes %llu nps %llu time %llu hashfull %d", bound,
                        (unsigned long long)count, (unsigned long long)(count * 1000 / (ms ? ms : 1)),
                        (unsigned long long)ms, hashFull());
+    if (tablebasePieces != 0)
+        n += std::snprintf(buf + n, sizeof buf - size_t(n), " tbhits %llu",
+                           (unsigned long long)tablebaseHits.load(std::memory_order_relaxed));
     if (line[0]) {
         n += std::snprintf(buf + n, sizeof buf - size_t(n), " pv");
         for (int i = 0; i < MAX_PLY && line[i]; i++) {

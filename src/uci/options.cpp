@@ -10,6 +10,7 @@
 #include "search/threads.h"
 #include "search/tt.h"
 #include "system/text.h"
+#include "tablebase/tablebase.h"
 #include "uci/position.h"
 
 UciOptions uciOptions;
@@ -123,6 +124,44 @@ void setBookFileOption(const char* value) {
     newUciGame();
 }
 
+// The endgame-table options. Every change of the path loads the tables again and says how
+// many files were found; problems come first, one line each.
+constexpr int MAX_SYZYGY_PROBE_DEPTH = 100;
+constexpr int MAX_SYZYGY_PIECES = 7;
+
+void sayInfo(const char* text) { std::printf("info string %s\n", text); }
+
+void printSyzygyOptionLines() {
+    if (!TABLEBASES_BUILT_IN) {
+        std::printf("info string no Syzygy options: this build has no endgame tables (it needs Fathom)\n");
+        return;
+    }
+    std::printf("option name SyzygyPath type string default <empty>\n");
+    std::printf("option name SyzygyProbeDepth type spin default 1 min 1 max %d\n", MAX_SYZYGY_PROBE_DEPTH);
+    std::printf("option name Syzygy50MoveRule type check default true\n");
+    std::printf("option name SyzygyProbeLimit type spin default 7 min 0 max %d\n", MAX_SYZYGY_PIECES);
+}
+
+// True when name is one of them, which it then sets.
+bool setSyzygyOption(const char* name, const char* value) {
+    if (sameText(name, "SyzygyPath")) {
+        const int found = loadTablebases(value, sayInfo);
+        if (TABLEBASES_BUILT_IN) std::printf("info string Found %d tablebases\n", found);
+    } else if (sameText(name, "SyzygyProbeDepth")) {
+        if (!readSpin(value, 1, MAX_SYZYGY_PROBE_DEPTH, tablebaseSettings.probeDepth))
+            std::printf("info string SyzygyProbeDepth needs a number, not '%s'\n", value);
+    } else if (sameText(name, "Syzygy50MoveRule")) {
+        if (!readCheck(value, tablebaseSettings.rule50))
+            std::printf("info string Syzygy50MoveRule needs true or false, not '%s'\n", value);
+    } else if (sameText(name, "SyzygyProbeLimit")) {
+        if (!readSpin(value, 0, MAX_SYZYGY_PIECES, tablebaseSettings.probeLimit))
+            std::printf("info string SyzygyProbeLimit needs a number, not '%s'\n", value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void printOptionLines() {
@@ -134,6 +173,7 @@ void printOptionLines() {
     std::printf("option name Move Overhead type spin default 10 min 0 max %d\n", MAX_MOVE_OVERHEAD_MS);
     std::printf("option name Threads type spin default 1 min 1 max %d\n", MAX_SEARCH_THREADS);
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTI_PV);
+    printSyzygyOptionLines();
 }
 
 void setOption(const char* args) {
@@ -172,6 +212,7 @@ void setOption(const char* args) {
         if (!readCheck(value, flag)) std::printf("info string %s needs true or false, not '%s'\n", name, value);
     } else if (sameText(name, "Book File")) {
         setBookFileOption(value);
+    } else if (setSyzygyOption(name, value)) {
     } else {
         std::printf("info string unknown option: %s\n", name);
     }

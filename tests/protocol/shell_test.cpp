@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "protocol/engine_process.h"
+#include "tablebase/tablebase.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-const char* const FEATURES =
-    "feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1 nps=1 exclude=1 option=\"MultiPV -spin 1 1 256\" done=1";
+// A build with endgame tables offers them too.
+const std::string FEATURES =
+    std::string("feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1 nps=1 exclude=1 option=\"MultiPV -spin 1 1 256\"") +
+    (TABLEBASES_BUILT_IN ? " egt=\"syzygy\"" : "") + " done=1";
 const int READ_MS = 5000;
 
 // Sends lines, then "ping 999", and returns everything printed before "pong 999".
@@ -66,8 +69,11 @@ TEST(Shell, Transcripts) {
         {"254 characters", {longLine}, {"UNKNOWN COMMAND: " + longLine}},
         {"refused setboard", {"setboard nonsense"}, {"tellusererror Illegal position"}},
         // A refused bare FEN changes nothing: no analysis starts on the old position.
+        // A command that holds a slash is no FEN line.
         {"refused bare FEN", {"8/8/8/8/8/8/8/8 w - - 0 1", "xboard", "egtpath syzygy /data/tb"},
-         {"tellusererror Illegal position", "tellusererror Illegal position"}},
+         {"tellusererror Illegal position",
+          TABLEBASES_BUILT_IN ? "telluser Syzygy path: no folder '/data/tb'"
+                              : "telluser this build has no tablebase support; no tables loaded"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,7 +23,7 @@ struct UciInfo {
 inline bool parseUciInfo(const std::string& line, UciInfo& info) {
     static const std::regex format(
         "info depth (\\d+) seldepth (\\d+)(?: multipv (\\d+))? score ((?:cp|mate) -?\\d+)( lowerbound| upperbound)? nodes (\\d+) "
-        "nps (\\d+) time (\\d+) hashfull (\\d+) pv((?: [a-h][1-8][a-h][1-8][nbrq]?)+)");
+        "nps (\\d+) time (\\d+) hashfull (\\d+)(?: tbhits \\d+)? pv((?: [a-h][1-8][a-h][1-8][nbrq]?)+)");
     std::smatch m;
     if (!std::regex_match(line, m, format)) return false;
     info = UciInfo{};

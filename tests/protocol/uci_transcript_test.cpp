@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "protocol/uci_session.h"
+#include "tablebase/tablebase.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct Case {
 } // namespace
 
 TEST(UciTranscript, Table) {
-    const Lines identity = {
+    Lines identity = {
         "id name Zandorth 5.10.5",
         "id author the Zandorth developers",
         "option name Hash type spin default 128 min 1 max 65536",
@@ -47,8 +48,15 @@ TEST(UciTranscript, Table) {
         "option name Move Overhead type spin default 10 min 0 max 5000",
         "option name Threads type spin default 1 min 1 max 256",
         "option name MultiPV type spin default 1 min 1 max 256",
-        "uciok",
     };
+    if (TABLEBASES_BUILT_IN)
+        identity.insert(identity.end(), {"option name SyzygyPath type string default <empty>",
+                                         "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+                                         "option name Syzygy50MoveRule type check default true",
+                                         "option name SyzygyProbeLimit type spin default 7 min 0 max 7"});
+    else
+        identity.push_back("info string no Syzygy options: this build has no endgame tables (it needs Fathom)");
+    identity.push_back("uciok");
     const Case cases[] = {
         {"uci again", {"uci"}, identity, "uciok"},
         {"isready", {}, {"readyok"}},
