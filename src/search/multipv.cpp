@@ -4,6 +4,7 @@
 
 #include "movegen/generate.h"
 #include "position/fen.h"
+#include "search/mateline.h"
 #include "search/ordering.h"
 #include "search/think.h"
 #include "search/threads.h"
@@ -67,7 +68,9 @@ int listLineMoves(const RootLine* lines, int k) {
     return n;
 }
 
+// A finished line, as the search left it in pv[0]; behind a mate it runs on to the mate.
 void record(RootLine& line, int score) {
+    extendMateLine(score);
     line.score = line.ownScore = score;
     line.bound = BOUND_EXACT;
     std::memcpy(line.moves, pv[0], sizeof line.moves);

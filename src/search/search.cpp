@@ -90,6 +90,15 @@ int tablebaseScore(int wdl, int ply, int& bound) {
     return NEAR_DRAW[wdl];
 }
 
+// Checkmate: in check (checkers) with no legal move. The evasion generator is strictly legal.
+bool noEvasion(Bitboard checkers, int side) {
+    MoveList list;
+    list.count = 0;
+    const Square k = pos.kingSquare[side];
+    generateEvasions(checkers, ~pinnedPieces(k, side ^ 1), side, k, list);
+    return list.count == 0;
+}
+
 } // namespace
 
 void limitRootToTablebase() {
@@ -165,7 +174,12 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     if (stopSearch != 0) return alpha;
 
     const uint64_t key = fullKey(side);
-    if (ply != 0 && isDraw(key, 1) != NO_DRAW) return 0;
+    if (ply != 0) {
+        const DrawKind draw = isDraw(key, 1);
+        // The move that completes the fifty moves may still mate: mate comes first.
+        if (draw == DRAW_FIFTY && checkers && noEvasion(checkers, side)) return ply - MATE;
+        if (draw != NO_DRAW) return 0;
+    }
 
     int d = checkers ? depth + 1 : depth;
     if (d <= 0 || ply >= 101) return quiesce(checkers, side, ply, alpha, beta);
@@ -180,10 +194,11 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     const HashEntry entry = loadEntry(slot);
     const bool keyMatch = entry.key == key;
     Move hashMove = ply == 0 ? legalPvMove(side, 0) : 0;
+    const int entryScore = fromTable(entry.score, ply);
     if (excluded == 0 && keyMatch) {
         if (entry.depth >= d) {
-            if (entry.type != BOUND_UPPER && entry.score >= beta) return beta;
-            if (entry.type != BOUND_LOWER && entry.score <= alpha) return alpha;
+            if (entry.type != BOUND_UPPER && entryScore >= beta) return beta;
+            if (entry.type != BOUND_LOWER && entryScore <= alpha) return alpha;
         }
         if (hashMove == 0) hashMove = entry.move;
     }
@@ -199,7 +214,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
             int bound;
             const int v = tablebaseScore(wdl, ply, bound);
             if (bound == BOUND_EXACT || (bound == BOUND_LOWER ? v >= beta : v <= alpha)) {
-                storeEntry(slot, key, 0, v, std::min(d + 6, MAX_PLY - 1), bound);
+                storeEntry(slot, key, 0, toTable(v, ply), std::min(d + 6, MAX_PLY - 1), bound);
                 return v;
             }
         }
@@ -207,7 +222,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
 
     int eval;
     if (checkers) eval = ply - MATE;
-    else if (keyMatch) eval = entry.score;
+    else if (keyMatch) eval = entryScore;
     else eval = evaluate(side);
     evalAtPly[gp] = eval;
 
@@ -301,7 +316,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
                     const HashEntry e = loadEntry(slot); // read again, key not compared
                     if (e.type == BOUND_LOWER && e.depth >= d - 3) {
-                        int t = e.score - d;
+                        int t = fromTable(e.score, ply) - d;
                         int v = search(checkers, side, d / 2, ply, t - 1, t, 0, hashMove);
                         if (v < t) newDepth = d;
                     }
@@ -376,7 +391,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                 searched = 2;
                 if (v >= beta) {
                     if (quiet) updateQuietCutoff(m, ply, d, quiets);
-                    if (excluded == 0) storeEntry(slot, key, m, v, d, BOUND_LOWER);
+                    if (excluded == 0) storeEntry(slot, key, m, toTable(v, ply), d, BOUND_LOWER);
                     return v;
                 }
                 alpha = v;
@@ -390,8 +405,8 @@ loopDone:
     else if (checkers || excluded) s = ply - MATE;
     else s = 0;
     if (excluded == 0) {
-        if (searched == 2) storeEntry(slot, key, pv[ply][ply], s, d, BOUND_EXACT);
-        else storeEntry(slot, key, hashMove, s, d, BOUND_UPPER);
+        if (searched == 2) storeEntry(slot, key, pv[ply][ply], toTable(s, ply), d, BOUND_EXACT);
+        else storeEntry(slot, key, hashMove, toTable(s, ply), d, BOUND_UPPER);
     }
     return s;
 }
