@@ -90,6 +90,11 @@ int tablebaseScore(int wdl, int ply, int& bound) {
     return NEAR_DRAW[wdl];
 }
 
+// Moves may be left out, or a node cut short, only against a bound that is no mate: against
+// a mate bound that is a defence not tried or a shorter mate not seen, and the distance
+// announced would be wrong. Ordinary searches never meet such a bound outside PV nodes.
+inline bool ordinaryBound(int bound) { return bound >= MATE_GATE && bound < MATE_SHOWN_BOUND; }
+
 // Checkmate: in check (checkers) with no legal move. The evasion generator is strictly legal.
 bool noEvasion(Bitboard checkers, int side) {
     MoveList list;
@@ -226,7 +231,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     else eval = evaluate(side);
     evalAtPly[gp] = eval;
 
-    if (!pvNode && !checkers && beta >= MATE_GATE) {
+    if (!pvNode && !checkers && ordinaryBound(beta)) {
         if (d <= 3 && eval + RAZOR_MARGIN < beta) {
             int v = quiesce(0, side, ply, alpha, beta);
             if (v < beta) return v;
@@ -240,7 +245,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     Bitboard pinned = 0;
     bool pinnedKnown = false;
 
-    if (beta >= MATE_GATE && !checkers && nullOk && d >= 2 && eval > alpha &&
+    if (ordinaryBound(beta) && !checkers && nullOk && d >= 2 && eval > alpha &&
         (ply < 2 || (undoStack[(gp - 2) & PLY_MASK] >> 27) != 0)) {
         pinned = pinnedPieces(kingSq, side ^ 1);
         pinnedKnown = true;
@@ -300,7 +305,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
         for (int i = 0; i < count; i++) {
             // Late-move pruning would end the loop at the next quiet move: when nothing else
             // is left, it ends here, before selecting it.
-            if (onlyQuiets && alpha >= MATE_GATE && quiets.count > lateLimit) goto loopDone;
+            if (onlyQuiets && ordinaryBound(alpha) && quiets.count > lateLimit) goto loopDone;
             Move m;
             int newDepth = d - 1;
             if (stage == 0) {
@@ -327,8 +332,8 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
             }
 
             const bool quiet = moveIsQuiet(m);
-            if (quiet && !checkers && alpha >= MATE_GATE && quiets.count > lateLimit) goto loopDone;
-            if (stage != 0 && searched != 0 && alpha >= MATE_GATE && d <= 8 && exchangeBelow(m, exchangeLimit))
+            if (quiet && !checkers && ordinaryBound(alpha) && quiets.count > lateLimit) goto loopDone;
+            if (stage != 0 && searched != 0 && ordinaryBound(alpha) && d <= 8 && exchangeBelow(m, exchangeLimit))
                 continue;
 
             makeMove(m, side);
@@ -355,7 +360,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                         int h = history[m & 0xFFFF];
                         if (h > maxHist) {
                             maxHist = h;
-                        } else if (d <= 5 && (h < 0 || h * h < maxHist)) {
+                        } else if (d <= 5 && ordinaryBound(alpha) && (h < 0 || h * h < maxHist)) {
                             restore(saved, gp);
                             continue;
                         } else if (d >= 2) {

@@ -238,6 +238,15 @@ void answer(Move best, Move reply) {
     std::fwrite(text, 1, size_t(n), stdout);
 }
 
+// What ends "go mate n": a mate of at most n moves for the side to move once the
+// iteration's depth covers its line, or its being mated whatever it does once the depth is
+// twice the line and more: the longest defence needs the winner's shortest mate after each
+// defence, and reductions hide those below that depth.
+bool mateProven(int score, int depth, int n) {
+    if (score >= MATE_SHOWN_BOUND) return depth >= MATE - score && (MATE - score + 1) / 2 <= n;
+    return score <= -MATE_SHOWN_BOUND && depth >= 2 * (MATE + score) + 2;
+}
+
 void endSearch() {
     nodeLimit = 0;
     rootMoveCount = 0;
@@ -319,12 +328,13 @@ bool runGo(const GoLimits& g) {
         moveTime = g.moveTime > 0 ? g.moveTime : 0;
         allocateTime(t, target, budget);
     }
-    int depthLimit = DEFAULT_DEPTH;
-    if (g.depth > 0) depthLimit = g.depth;
-    else if (g.mate > 0) depthLimit = 2 * g.mate - 1; // a mate in n moves lies 2n - 1 plies deep
+    const int depthLimit = g.depth > 0 ? g.depth : DEFAULT_DEPTH;
+    // "go mate" alone searches until the mate is proven: if the deepening ends first, the
+    // answer waits for "stop" as in "go infinite".
+    const bool mateOnly = g.mate > 0 && g.depth == 0 && g.nodes == 0 && g.clock[side] == NO_CLOCK && g.moveTime == 0;
 
     uciSearch = UciSearchState{};
-    uciSearch.infinite = g.infinite;
+    uciSearch.infinite = g.infinite || mateOnly;
     uciSearch.ponderPending = g.ponder;
     pondering = g.infinite || g.ponder ? 1 : 0; // no clock until "ponderhit"
     nodeLimit = g.nodes;
@@ -385,8 +395,12 @@ bool runGo(const GoLimits& g) {
         std::memcpy(lastDone.line, pv[0], sizeof lastDone.line);
         printLines(d, lastDone.selDepth, ms);
         if (nodeLimit != 0 && totalNodes() >= nodeLimit) break;
+        if (g.mate > 0 && mateProven(score, d, g.mate)) {
+            uciSearch.infinite = g.infinite;
+            break;
+        }
         if (!pondering) {
-            if (d >= MATE - score) break;
+            if (g.mate == 0 && d >= MATE - score) break;
             // After a ponder hit the time counts from the hit.
             const uint64_t spent = ms - uciSearch.hitMs;
             if (spent >= target && d > 1 && (pv[0][0] == prevBest || spent > 2 * target)) break;
