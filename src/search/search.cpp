@@ -92,7 +92,8 @@ int tablebaseScore(int wdl, int ply, int& bound) {
 
 // Moves may be left out, or a node cut short, only against a bound that is no mate: against
 // a mate bound that is a defence not tried or a shorter mate not seen, and the distance
-// announced would be wrong. Ordinary searches never meet such a bound outside PV nodes.
+// announced would be wrong. A search that meets no mate score never meets such a bound
+// where these rules apply, so its nodes stay as they were.
 inline bool ordinaryBound(int bound) { return bound >= MATE_GATE && bound < MATE_SHOWN_BOUND; }
 
 // Checkmate: in check (checkers) with no legal move. The evasion generator is strictly legal.
