@@ -94,7 +94,9 @@ TEST(MateAnnouncement, DistancesOfThreePieceEndingsAreExact) {
         ASSERT_GT(plies, 0);
         const Answer a = search(u, f, "go depth 30");
         EXPECT_EQ(a.score, "mate -" + std::to_string(plies / 2));
-        if (f.rfind("8/8/4k3/Q7", 0) == 0) EXPECT_EQ(a.best, "e6f6");
+        if (f.rfind("8/8/4k3/Q7", 0) == 0) {
+            EXPECT_EQ(a.best, "e6f6");
+        }
         EXPECT_TRUE(endsInMate(fen, a.line));
     }
     EXPECT_EQ(u.quit(), 0);
@@ -170,7 +172,9 @@ TEST(MateAnnouncement, GoMateSearchesUntilTheMateIsProven) {
         SCOPED_TRACE(c.fen);
         const Answer a = search(u, c.fen, c.go, 10000);
         EXPECT_FALSE(a.best.empty());
-        if (c.best) EXPECT_EQ(a.best, c.best);
+        if (c.best) {
+            EXPECT_EQ(a.best, c.best);
+        }
         EXPECT_EQ(a.score, c.score);
     }
 
