@@ -34,6 +34,7 @@ uint64_t nodeLimit;
 THREAD_STATE constinit Move rootMoves[MAX_MOVES]{};
 THREAD_STATE constinit int rootMoveCount{};
 int tablebaseRootResult = -1;
+bool nodeLimitStopped;
 
 namespace {
 
@@ -152,7 +153,10 @@ void pollInputAndClock() {
         while (inputWaiting() && stopSearch == 0) stopSearch = searchInputHandler();
     if (searchPollsInput && searchProgressHandler && stopSearch == 0) searchProgressHandler();
     if (!pondering && elapsedMs() > timeBudget) stopSearch = SEARCH_STOP_PLAY;
-    if (nodeLimit != 0 && stopSearch == 0 && totalNodes() >= nodeLimit) stopSearch = SEARCH_STOP_PLAY;
+    if (nodeLimit != 0 && stopSearch == 0 && totalNodes() >= nodeLimit) {
+        stopSearch = SEARCH_STOP_PLAY;
+        nodeLimitStopped = true;
+    }
 }
 
 Bitboard resetForSearch() {

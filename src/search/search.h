@@ -23,6 +23,7 @@ extern int rootMoveNumber;        // its number in the root's move loop, from 1
 
 // Limits a protocol may set for its next searches; left at 0 they change nothing.
 extern uint64_t nodeLimit;        // stop once totalNodes() reaches it, tested at the poll
+extern bool nodeLimitStopped;     // the search's stop came from nodeLimit
 // The only moves the root may search, when rootMoveCount > 0. Each thread has its own: the
 // main thread changes them from line to line, helpers copy them when a search starts.
 extern THREAD_STATE constinit Move rootMoves[MAX_MOVES];

@@ -16,6 +16,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/draw.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -147,6 +148,7 @@ ThinkResult think(int t) {
     if (searched) {
         // Every root move left out by "exclude": nothing to analyse.
         if (beginRootLines(nullptr, 0, analyzing) == 0) return ThinkResult::WAIT;
+        beginStrengthSearch(!analyzing);
         startHelpers();
         // At least one iteration whatever "sd" says: a "go" always gets a move.
         const int lastDepth = maxDepth > 1 ? maxDepth : 1;
@@ -176,6 +178,7 @@ ThinkResult think(int t) {
             }
         }
         stopHelpers();
+        chooseStrengthMove(rootCheckers, iterationDepth);
         rootMoveCount = 0;
         if (analyzing) return ThinkResult::WAIT;
         pondering = 0;

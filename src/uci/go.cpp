@@ -13,8 +13,10 @@
 #include "search/draw.h"
 #include "movegen/perft.h"
 #include "search/multipv.h"
+#include "search/options.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -22,7 +24,6 @@
 #include "tablebase/tablebase.h"
 #include "system/text.h"
 #include "uci/input.h"
-#include "uci/options.h"
 #include "uci/position.h"
 
 namespace {
@@ -319,7 +320,7 @@ bool runGo(const GoLimits& g) {
     // The clock of the side to move, less the overhead, on the same allocation as a CECP game.
     uint64_t target = UCI_NO_LIMIT, budget = UCI_NO_LIMIT;
     if (g.clock[side] != NO_CLOCK || g.moveTime > 0) {
-        const int64_t t = g.clock[side] != NO_CLOCK ? (int64_t(g.clock[side]) - uciOptions.moveOverheadMs) / 10
+        const int64_t t = g.clock[side] != NO_CLOCK ? (int64_t(g.clock[side]) - engineOptions.moveOverheadMs) / 10
                                                     : ENDLESS_CENTISECONDS;
         // With L moves per control the allocation counts L - (moves played mod L) + 1 moves to
         // go; this L makes that movestogo + 1, the count a CECP game has with as many left.
@@ -354,7 +355,7 @@ bool runGo(const GoLimits& g) {
         return true;
     }
 
-    if (uciOptions.ownBook && pos.bookActive && !g.infinite && !g.ponder) {
+    if (engineOptions.ownBook && pos.bookActive && !g.infinite && !g.ponder) {
         const Move m = bookMove(side, startTime);
         if (m != 0 && listed(g, m)) {
             endSearch();
@@ -370,6 +371,7 @@ bool runGo(const GoLimits& g) {
     const int lineNumber = multiPv > 1 ? 1 : 0;
     lastInfoMs = lastCurrMoveMs = 0;
     lastCurrMove = 0;
+    beginStrengthSearch(!g.infinite);
     startHelpers();
     for (int d = 1; d <= depthLimit; d++) {
         const Move prevBest = pv[0][0];
@@ -407,6 +409,7 @@ bool runGo(const GoLimits& g) {
         }
     }
     stopHelpers();
+    chooseStrengthMove(rootCheckers, lastDone.depth + 1);
     progressDepth = 0;
 
     if (!uciSearch.quit) waitForTheAnswer();

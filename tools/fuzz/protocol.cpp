@@ -18,7 +18,9 @@
 #include "cecp/mainloop.h"
 #include "game/movetext.h"
 #include "system/lines.h"
+#include "search/options.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/think.h"
 
 namespace {
@@ -129,6 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool duringSearch = data[0] & 8;
     const bool thinking = data[0] & 16;
 
+    // The dialog's settings of the last input stay out of this one.
+    engineOptions = EngineOptions{};
+    strengthLimited = false;
+    strengthElo = STRENGTH_ELO_DEFAULT;
     loadTestBook();
     if (POSITIONS[start]) CHECK(setupPosition(POSITIONS[start], 1), "a fixed position refused");
     engineSide = -1;
