@@ -6,6 +6,12 @@ WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
+# `make EXE=PATH [CXX=COMPILER]`, as distributed testing frameworks build engines: the
+# release program, built in its own folder for that compiler, copied to exactly PATH.
+EXE ?=
+COMPILER_FLAG = $(if $(filter-out default,$(origin CXX)),-DCMAKE_CXX_COMPILER='$(CXX)')
+EXE_BUILD ?= build-exe-$(notdir $(firstword $(CXX)))
+
 # Install locations, GNU style: `make install PREFIX=/usr BINDIR=/usr/games DESTDIR=/tmp/stage`.
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -23,8 +29,15 @@ under_prefix = $(patsubst $(PREFIX)/%,%,$(1))
 # The program alone: the tests and benchmarks are built by `make test` and `make bench`
 # (their options stay as the last of those left them, so switching rebuilds nothing).
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+ifeq ($(EXE),)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(COMPILER_FLAG) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zandorth
+else
+	cmake -S . -B '$(EXE_BUILD)' -DCMAKE_BUILD_TYPE=Release $(COMPILER_FLAG) >/dev/null
+	cmake --build '$(EXE_BUILD)' -j $(JOBS) --target zandorth
+	mkdir -p '$(dir $(EXE))'
+	cp '$(EXE_BUILD)/zandorth' '$(EXE)'
+endif
 
 run: build
 	$(BUILD)/zandorth
@@ -76,4 +89,4 @@ windows:
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zandorth
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WINDOWS_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WINDOWS_BUILD) build-fuzz build-exe-*

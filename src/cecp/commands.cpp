@@ -17,6 +17,7 @@
 #include "position/notation.h"
 #include "search/draw.h"
 #include "search/multipv.h"
+#include "search/options.h"
 #include "search/search.h"
 #include "search/root.h"
 #include "search/threads.h"
@@ -27,13 +28,54 @@
 // the thinking short.
 extern const char FEATURE_LINE[] =
     "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0"
-    " sigterm=0 smp=1 memory=1 nps=1 exclude=1 option=\"MultiPV -spin 1 1 256\""
+    " sigterm=0 smp=1 memory=1 nps=1 exclude=1"
 #ifdef ZANDORTH_SYZYGY
     " egt=\"syzygy\""
 #endif
-    " done=1";
+    ;
 
 namespace {
+
+// The settings dialog's rows, each with its current value, then the end of the features.
+void printFeatures() {
+    std::printf("%s\n", FEATURE_LINE);
+    for (int i = 0; i < ENGINE_OPTION_COUNT; i++) {
+        const EngineOption& o = ENGINE_OPTIONS[i];
+        if (!(o.scope & IN_CECP) || (o.tablebases && !TABLEBASES_BUILT_IN)) continue;
+        switch (o.type) {
+        case OPTION_CHECK: std::printf("feature option=\"%s -check %d\"\n", o.name, o.value()); break;
+        case OPTION_SPIN: std::printf("feature option=\"%s -spin %d %d %d\"\n", o.name, o.value(), o.min, o.max); break;
+        case OPTION_BUTTON: std::printf("feature option=\"%s -button\"\n", o.name); break;
+        case OPTION_FILE: std::printf("feature option=\"%s -file %s\"\n", o.name, o.text()); break;
+        }
+    }
+    std::printf("feature done=1\n");
+}
+
+void sayToUser(const char* text) { std::printf("tellusererror %s\n", text); }
+
+// "option NAME=VALUE" (a button without "=VALUE"), as the settings dialog sends it. Values
+// out of range are refused, not clamped: the dialog never sends one, so it is a typing error.
+void setOptionCommand(const char* args) {
+    const char* name = skipBlanks(args);
+    const char* end = name;
+    while (*end && *end != '=' && *end != '\n' && *end != '\r') ++end;
+    const char* value = *end == '=' ? end + 1 : end;
+    while (end > name && isBlank(end[-1])) --end;
+    char nameText[64], valueText[256];
+    std::snprintf(nameText, sizeof nameText, "%.*s", int(end - name), name);
+    value = skipBlanks(value);
+    size_t n = std::strcspn(value, "\r\n");
+    while (n > 0 && isBlank(value[n - 1])) --n;
+    std::snprintf(valueText, sizeof valueText, "%.*s", int(n), value);
+    const EngineOption* o = findOption(nameText, IN_CECP);
+    if (!o) {
+        std::printf("tellusererror Unknown option: %s\n", nameText);
+        return;
+    }
+    setOptionValue(*o, valueText, false, sayToUser);
+    applyOwnBook();
+}
 
 // Accepted words without an effect of their own, tried last, each compared over its own
 // length (so "newgame" is "new").
@@ -199,6 +241,13 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         }
         return CMD_DONE;
     }
+    if (begins(line, "option", 6)) {
+        // A setting never changes under a running search (the table, the book); a search
+        // for analysis starts again with it (MultiPV).
+        if (!outsideSearch) return CMD_DEFER;
+        setOptionCommand(argumentAt(line, 7));
+        return CMD_DONE;
+    }
     if (begins(line, "perft", 5)) {
         for (int d = 1; d <= maxDepth; ++d) {
             if (lineWaiting()) break;
@@ -208,14 +257,6 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "divide", 6)) {
         perft(game, game.sideToMove, maxDepth, 1);
-        return CMD_DONE;
-    }
-    // "option MultiPV=K": K lines a depth. A running search starts again with them.
-    if (begins(line, "option", 6)) {
-        if (!outsideSearch) return CMD_DEFER;
-        const char* p = skipBlanks(argumentAt(line, 6));
-        int k;
-        if (std::strncmp(p, "MultiPV=", 8) == 0 && parseInt(p + 8, k)) setMultiPv(k);
         return CMD_DONE;
     }
     // "exclude MOVE", "include MOVE", "exclude all", "include all": root moves the analysis
@@ -262,7 +303,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
 CommandCode handleCommand(char* line, int outsideSearch) {
     for (;;) {
         if (begins(line, "protover", 8)) {
-            std::printf("%s\n", FEATURE_LINE);
+            printFeatures();
             return CMD_DONE;
         }
         if (!begins(line, "ping", 4)) return handleAfterPing(line, outsideSearch);
@@ -275,6 +316,10 @@ CommandCode handleCommand(char* line, int outsideSearch) {
         // position sent right after a ping is set up rather than dropped.
         if (!readInputLine(line, 256)) return CMD_QUIT;
     }
+}
+
+void applyOwnBook() {
+    if (!engineOptions.ownBook) game.bookActive = 0;
 }
 
 bool setupFromCommand(const char* fen) {

@@ -19,11 +19,15 @@ enum CommandCode {
     CMD_DEFER = -9,
 };
 
+// The first line of the answer to "protover"; the settings and "feature done=1" follow it.
 extern const char FEATURE_LINE[];
 
 // Interprets one line (a writable 256-byte buffer with its line end); outsideSearch is 1 from
 // the main loop, 0 during a search.
 CommandCode handleCommand(char* line, int outsideSearch);
 
+// With OwnBook off the book is left for the rest of the game: call it when the book has
+// been read and after the option changes.
+void applyOwnBook();
 // Sets up a FEN position for a command; prints "tellusererror Illegal position" when refused.
 bool setupFromCommand(const char* fen);

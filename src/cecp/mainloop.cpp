@@ -16,6 +16,7 @@
 #include "position/tables.h"
 #include "cecp/searchinput.h"
 #include "search/multipv.h"
+#include "search/options.h"
 #include "search/search.h"
 #include "cecp/think.h"
 #include "game/game.h"
@@ -55,7 +56,7 @@ int mainLoop(const char* firstLine) {
     std::snprintf(pendingLine, sizeof pendingLine, "%s", firstLine);
     for (;;) {
         if (engineSide == game.sideToMove || analyzing)
-            goOn = think(timeLeft) == ThinkResult::GO_ON;
+            goOn = think(timeLeft - (engineOptions.cecpMoveOverheadMs + 9) / 10) == ThinkResult::GO_ON;
         else if (goOn && ponderOn && engineSide != -1 && !game.bookActive)
             goOn = startPonder();
 
@@ -102,6 +103,7 @@ int mainLoop(const char* firstLine) {
             break;
         case CMD_NEW:
             loadBook();
+            applyOwnBook();
             maxDepth = startDepth;
             nodeRate = 0;
             break;

@@ -14,6 +14,7 @@
 #include "search/multipv.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/threads.h"
 
 namespace {
@@ -23,7 +24,7 @@ uint32_t shownMs;        // the time the last thinking line showed, in ms
 
 // The thinking lines of an iteration: a complete one, or one cut short unless the cut came
 // from a command or from analysis (whose line would be incomplete).
-void printThinking(SearchThread& t, int d, int score, uint64_t) {
+bool printThinking(SearchThread& t, int d, int score, uint64_t) {
     shownMs = uint32_t(shownElapsedMs());
     if (!noPost && (t.stop == 0 || (t.stop > 0 && !analyzing))) {
         // Line 1 cut short shows as far as it got, as a single line does.
@@ -38,6 +39,7 @@ void printThinking(SearchThread& t, int d, int score, uint64_t) {
             printf("\n");
         }
     }
+    return false;
 }
 
 } // namespace
@@ -86,12 +88,14 @@ ThinkResult think(int t) {
     if (searched) {
         // Every root move left out by "exclude": nothing to analyse.
         if (beginRootLines(main, nullptr, 0, analyzing) == 0) return ThinkResult::WAIT;
+        beginStrengthSearch(!analyzing);
         RootLimits limits;
         limits.lastDepth = maxDepth;
         limits.target = target;
         limits.randomLevel = randomLevel;
         limits.iterationDone = printThinking;
         score = deepen(main, rootCheckers, limits);
+        chooseStrengthMove(main, rootCheckers, iterationDepth);
         main.rootMoveCount = 0;
         shown = shownMs;
         if (analyzing) return ThinkResult::WAIT;

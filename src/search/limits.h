@@ -15,6 +15,7 @@ extern bool searchPollsInput; // false keeps the poll to the clock (the bench)
 
 // A limit a protocol may set for its next searches; left at 0 it changes nothing.
 extern uint64_t nodeLimit;        // stop once totalNodes() reaches it, tested at the poll
+extern bool nodeLimitStopped;     // the search's stop came from nodeLimit
 
 // The root move being searched and its number in the root's move loop (from 1), for the
 // status line; the main thread writes them.

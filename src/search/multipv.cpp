@@ -4,6 +4,7 @@
 
 #include "movegen/generate.h"
 #include "position/fen.h"
+#include "search/mateline.h"
 #include "search/ordering.h"
 #include "search/root.h"
 #include "search/threads.h"
@@ -69,7 +70,9 @@ int listLineMoves(SearchThread& t, const RootLine* lines, int k) {
     return n;
 }
 
-void record(const SearchThread& t, RootLine& line, int score) {
+// A finished line, as the search left it in t.pv[0]; behind a mate it runs on to the mate.
+void record(SearchThread& t, RootLine& line, int score) {
+    extendMateLine(t, score);
     line.score = line.ownScore = score;
     line.bound = BOUND_EXACT;
     std::memcpy(line.moves, t.pv[0], sizeof line.moves);

@@ -100,12 +100,13 @@ int deepen(SearchThread& t, Bitboard rootCheckers, const RootLimits& limits) {
         markUnreached(t);
         score = searchRootLines(t, rootCheckers, d, score);
         const uint64_t ms = elapsedMs();
-        if (limits.iterationDone) limits.iterationDone(t, d, score, ms);
+        const bool ended = limits.iterationDone && limits.iterationDone(t, d, score, ms);
         if (t.stop != 0) break;
         if (limits.fullDepth) continue;
         if (nodeLimit != 0 && totalNodes() >= nodeLimit) break;
+        if (ended) break;
         if (!pondering) {
-            if (d >= MATE - score) break;
+            if (limits.mateRule && d >= MATE - score) break;
             // After a ponder hit the time counts from the hit.
             const uint64_t spent = ms - timeFromMs;
             if (spent >= limits.target && d > 1 && (t.pv[0][0] == prevBest || spent > 2 * limits.target)) break;

@@ -18,10 +18,11 @@ struct RootLimits {
     uint64_t target = 0;     // ms of the engine's clock, counted from timeFromMs: no iteration starts
                              // past it, nor past half of it when the best move stays (not while pondering)
     bool fullDepth = false;  // every iteration up to lastDepth, whatever the mate and time rules say
+    bool mateRule = true;    // the deepening ends once a mate lies within its depth (not while pondering)
     int randomLevel = 0;     // the random level of the search
     // Called after every iteration, complete or cut short (t.stop != 0), with the engine's
-    // clock in ms; nullptr shows nothing.
-    void (*iterationDone)(SearchThread& t, int depth, int score, uint64_t ms) = nullptr;
+    // clock in ms; true ends the deepening there. nullptr shows nothing.
+    bool (*iterationDone)(SearchThread& t, int depth, int score, uint64_t ms) = nullptr;
 };
 
 // Starts the clock (startTime, with timeBudget as the hard limit and timeFromMs 0), copies

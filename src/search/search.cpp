@@ -30,6 +30,7 @@ int rootMoveNumber;
 SearchInputHandler searchInputHandler = nullptr;
 SearchProgressHandler searchProgressHandler = nullptr;
 uint64_t nodeLimit;
+bool nodeLimitStopped;
 int tablebaseRootResult = -1;
 
 namespace {
@@ -70,6 +71,21 @@ void keepListedRootMoves(const SearchThread& t, MoveList& list) {
     for (int i = 0; i < list.count; i++)
         if (rootMoveListed(t, list.move[i])) list.move[n++] = list.move[i];
     list.count = n;
+}
+
+// Moves may be left out, or a node cut short, only against a bound that is no mate: against
+// a mate bound that is a defence not tried or a shorter mate not seen, and the distance
+// announced would be wrong. A search that meets no mate score never meets such a bound
+// where these rules apply, so its nodes stay as they were.
+inline bool ordinaryBound(int bound) { return bound >= MATE_GATE && bound < MATE_SHOWN_BOUND; }
+
+// Checkmate: in check (checkers) with no legal move. The evasion generator is strictly legal.
+bool noEvasion(Position& pos, Bitboard checkers, int side) {
+    MoveList list;
+    list.count = 0;
+    const Square k = pos.kingSquare[side];
+    generateEvasions(pos, checkers, ~pinnedPieces(pos, k, side ^ 1), side, k, list);
+    return list.count == 0;
 }
 
 // The root's best distance to a zeroing move, with tablebaseRootResult.
@@ -135,7 +151,10 @@ void pollInputAndClock(SearchThread& t) {
         while (inputWaiting() && t.stop == 0) t.stop = searchInputHandler();
     if (searchPollsInput && searchProgressHandler && t.stop == 0) searchProgressHandler();
     if (!pondering && elapsedMs() > timeBudget) t.stop = SEARCH_STOP_PLAY;
-    if (nodeLimit != 0 && t.stop == 0 && totalNodes() >= nodeLimit) t.stop = SEARCH_STOP_PLAY;
+    if (nodeLimit != 0 && t.stop == 0 && totalNodes() >= nodeLimit) {
+        t.stop = SEARCH_STOP_PLAY;
+        nodeLimitStopped = true;
+    }
 }
 
 Bitboard resetForSearch(SearchThread& t, const Position& root) {
@@ -165,7 +184,12 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     if (t.stop != 0) return alpha;
 
     const uint64_t key = fullKey(pos, side);
-    if (ply != 0 && isDraw(pos, key, 1) != NO_DRAW) return 0;
+    if (ply != 0) {
+        const DrawKind draw = isDraw(pos, key, 1);
+        // The move that completes the fifty moves may still mate: mate comes first.
+        if (draw == DRAW_FIFTY && checkers && noEvasion(pos, checkers, side)) return ply - MATE;
+        if (draw != NO_DRAW) return 0;
+    }
 
     int d = checkers ? depth + 1 : depth;
     if (d <= 0 || ply >= 101) return quiesce(t, checkers, side, ply, alpha, beta);
@@ -180,10 +204,11 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     const HashEntry entry = loadEntry(slot);
     const bool keyMatch = entry.key == key;
     Move hashMove = ply == 0 ? legalPvMove(pos, t, side, 0) : 0;
+    const int entryScore = fromTable(entry.score, ply);
     if (excluded == 0 && keyMatch) {
         if (entry.depth >= d) {
-            if (entry.type != BOUND_UPPER && entry.score >= beta) return beta;
-            if (entry.type != BOUND_LOWER && entry.score <= alpha) return alpha;
+            if (entry.type != BOUND_UPPER && entryScore >= beta) return beta;
+            if (entry.type != BOUND_LOWER && entryScore <= alpha) return alpha;
         }
         if (hashMove == 0) hashMove = entry.move;
     }
@@ -199,7 +224,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             int bound;
             const int v = tablebaseScore(wdl, ply, bound);
             if (bound == BOUND_EXACT || (bound == BOUND_LOWER ? v >= beta : v <= alpha)) {
-                storeEntry(slot, key, 0, v, std::min(d + 6, MAX_PLY - 1), bound);
+                storeEntry(slot, key, 0, toTable(v, ply), std::min(d + 6, MAX_PLY - 1), bound);
                 return v;
             }
         }
@@ -207,11 +232,11 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
 
     int eval;
     if (checkers) eval = ply - MATE;
-    else if (keyMatch) eval = entry.score;
+    else if (keyMatch) eval = entryScore;
     else eval = searchEvaluate(t, side);
     t.evalAtPly[gp] = eval;
 
-    if (!pvNode && !checkers && beta >= MATE_GATE) {
+    if (!pvNode && !checkers && ordinaryBound(beta)) {
         if (d <= 3 && eval + RAZOR_MARGIN < beta) {
             int v = quiesce(t, 0, side, ply, alpha, beta);
             if (v < beta) return v;
@@ -225,7 +250,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     Bitboard pinned = 0;
     bool pinnedKnown = false;
 
-    if (beta >= MATE_GATE && !checkers && nullOk && d >= 2 && eval > alpha &&
+    if (ordinaryBound(beta) && !checkers && nullOk && d >= 2 && eval > alpha &&
         (ply < 2 || (pos.undoStack[(gp - 2) & PLY_MASK] >> 27) != 0)) {
         pinned = pinnedPieces(pos, kingSq, side ^ 1);
         pinnedKnown = true;
@@ -285,7 +310,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
         for (int i = 0; i < count; i++) {
             // Late-move pruning would end the loop at the next quiet move: when nothing else
             // is left, it ends here, before selecting it.
-            if (onlyQuiets && alpha >= MATE_GATE && quiets.count > lateLimit) goto loopDone;
+            if (onlyQuiets && ordinaryBound(alpha) && quiets.count > lateLimit) goto loopDone;
             Move m;
             int newDepth = d - 1;
             if (stage == 0) {
@@ -301,7 +326,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
                     const HashEntry e = loadEntry(slot); // read again, key not compared
                     if (e.type == BOUND_LOWER && e.depth >= d - 3) {
-                        const int bound = e.score - d;
+                        const int bound = fromTable(e.score, ply) - d;
                         int v = search(t, checkers, side, d / 2, ply, bound - 1, bound, 0, hashMove);
                         if (v < bound) newDepth = d;
                     }
@@ -312,8 +337,8 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             }
 
             const bool quiet = moveIsQuiet(m);
-            if (quiet && !checkers && alpha >= MATE_GATE && quiets.count > lateLimit) goto loopDone;
-            if (stage != 0 && searched != 0 && alpha >= MATE_GATE && d <= 8 && exchangeBelow(pos, m, exchangeLimit))
+            if (quiet && !checkers && ordinaryBound(alpha) && quiets.count > lateLimit) goto loopDone;
+            if (stage != 0 && searched != 0 && ordinaryBound(alpha) && d <= 8 && exchangeBelow(pos, m, exchangeLimit))
                 continue;
 
             makeMove(pos, m, side);
@@ -340,7 +365,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                         int h = t.history[m & 0xFFFF];
                         if (h > maxHist) {
                             maxHist = h;
-                        } else if (d <= 5 && (h < 0 || h * h < maxHist)) {
+                        } else if (d <= 5 && ordinaryBound(alpha) && (h < 0 || h * h < maxHist)) {
                             restore(pos, saved, gp);
                             continue;
                         } else if (d >= 2) {
@@ -376,7 +401,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 searched = 2;
                 if (v >= beta) {
                     if (quiet) updateQuietCutoff(t, m, ply, d, quiets);
-                    if (excluded == 0) storeEntry(slot, key, m, v, d, BOUND_LOWER);
+                    if (excluded == 0) storeEntry(slot, key, m, toTable(v, ply), d, BOUND_LOWER);
                     return v;
                 }
                 alpha = v;
@@ -390,8 +415,8 @@ loopDone:
     else if (checkers || excluded) s = ply - MATE;
     else s = 0;
     if (excluded == 0) {
-        if (searched == 2) storeEntry(slot, key, t.pv[ply][ply], s, d, BOUND_EXACT);
-        else storeEntry(slot, key, hashMove, s, d, BOUND_UPPER);
+        if (searched == 2) storeEntry(slot, key, t.pv[ply][ply], toTable(s, ply), d, BOUND_EXACT);
+        else storeEntry(slot, key, hashMove, toTable(s, ply), d, BOUND_UPPER);
     }
     return s;
 }

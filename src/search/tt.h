@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "position/board.h"
+#include "search/score.h"
 
 enum { BOUND_LOWER = 0, BOUND_EXACT = 1, BOUND_UPPER = 2 };
 
@@ -13,10 +14,24 @@ enum { BOUND_LOWER = 0, BOUND_EXACT = 1, BOUND_UPPER = 2 };
 struct HashEntry {
     uint64_t key;   // fullKey ^ hashData(move, score, depth, type) while in the table
     Move move;
-    int16_t score;  // stored as is, mate scores included
+    int16_t score;  // mate scores counted from the node (toTable), not from the root
     int8_t depth;
     uint8_t type;
 };
+
+// A mate score means "mate so many plies from the root"; an entry is met again at other
+// distances from other roots, so it keeps the distance from its own node: toTable on every
+// write, fromTable on every read, with ply the node's distance from the root.
+inline int toTable(int s, int ply) {
+    if (s >= MATE_SHOWN_BOUND) return s + ply;
+    if (s <= -MATE_SHOWN_BOUND) return s - ply;
+    return s;
+}
+inline int fromTable(int s, int ply) {
+    if (s >= MATE_SHOWN_BOUND) return s - ply;
+    if (s <= -MATE_SHOWN_BOUND) return s + ply;
+    return s;
+}
 
 inline constexpr int DEFAULT_HASH_MB = 128;
 // Far beyond any machine: what can be allocated decides.

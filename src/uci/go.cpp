@@ -13,15 +13,16 @@
 #include "search/draw.h"
 #include "movegen/perft.h"
 #include "search/multipv.h"
+#include "search/options.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "system/platform.h"
 #include "tablebase/tablebase.h"
 #include "system/text.h"
 #include "uci/input.h"
-#include "uci/options.h"
 #include "uci/position.h"
 
 namespace {
@@ -220,13 +221,26 @@ void answer(Move best, Move reply) {
     std::fwrite(text, 1, size_t(n), stdout);
 }
 
+// What ends "go mate n": a mate of at most n moves for the side to move once the
+// iteration's depth covers its line, or its being mated whatever it does once the depth is
+// twice the line and more: the longest defence needs the winner's shortest mate after each
+// defence, and reductions hide those below that depth.
+bool mateProven(int score, int depth, int n) {
+    if (score >= MATE_SHOWN_BOUND) return depth >= MATE - score && (MATE - score + 1) / 2 <= n;
+    return score <= -MATE_SHOWN_BOUND && depth >= 2 * (MATE + score) + 2;
+}
+
+// The "go" being searched.
+const GoLimits* currentGo;
+
 // After each iteration: a complete one is shown and kept; one cut short shows a new best
 // move with its score as a bound, else the last complete iteration again with the final
-// count. A command that ends the search shows nothing.
-void showIteration(SearchThread& t, int d, int score, uint64_t ms) {
+// count. A command that ends the search shows nothing. A proven "go mate" ends the
+// deepening, and its answer then goes without waiting for "stop".
+bool showIteration(SearchThread& t, int d, int score, uint64_t ms) {
     const int lineNumber = multiPv > 1 ? 1 : 0;
     if (t.stop != 0) {
-        if (t.stop <= SEARCH_STOP_CODES) return;
+        if (t.stop <= SEARCH_STOP_CODES) return true;
         // Cut short: the lines that finished; else a new best move is shown with its score
         // as a bound; else the last complete iteration again, with the final count.
         if (rootLinesDone > 0)
@@ -235,13 +249,19 @@ void showIteration(SearchThread& t, int d, int score, uint64_t ms) {
             printInfo(d, selectiveDepth(t, d), score, " lowerbound", ms, t.pv[0], lineNumber);
         else if (lastDone.depth > 0)
             printInfo(lastDone.depth, lastDone.selDepth, lastDone.score, "", ms, lastDone.line, lineNumber);
-        return;
+        return true;
     }
     lastDone.depth = d;
     lastDone.selDepth = selectiveDepth(t, d);
     lastDone.score = score;
     std::memcpy(lastDone.line, t.pv[0], sizeof lastDone.line);
     printLines(d, lastDone.selDepth, ms);
+    const GoLimits& g = *currentGo;
+    if (g.mate > 0 && !(nodeLimit != 0 && totalNodes() >= nodeLimit) && mateProven(score, d, g.mate)) {
+        uciSearch.infinite = g.infinite;
+        return true;
+    }
+    return false;
 }
 
 void endSearch() {
@@ -316,7 +336,7 @@ bool runGo(const GoLimits& g) {
     // The clock of the side to move, less the overhead, on the same allocation as a CECP game.
     uint64_t target = UCI_NO_LIMIT, budget = UCI_NO_LIMIT;
     if (g.clock[side] != NO_CLOCK || g.moveTime > 0) {
-        const int64_t t = g.clock[side] != NO_CLOCK ? (int64_t(g.clock[side]) - uciOptions.moveOverheadMs) / 10
+        const int64_t t = g.clock[side] != NO_CLOCK ? (int64_t(g.clock[side]) - engineOptions.moveOverheadMs) / 10
                                                     : ENDLESS_CENTISECONDS;
         // With L moves per control the allocation counts L - (moves played mod L) + 1 moves to
         // go; this L makes that movestogo + 1, the count a CECP game has with as many left.
@@ -325,12 +345,13 @@ bool runGo(const GoLimits& g) {
         moveTime = g.moveTime > 0 ? g.moveTime : 0;
         allocateTime(t, target, budget);
     }
-    int depthLimit = DEFAULT_DEPTH;
-    if (g.depth > 0) depthLimit = g.depth;
-    else if (g.mate > 0) depthLimit = 2 * g.mate - 1; // a mate in n moves lies 2n - 1 plies deep
+    const int depthLimit = g.depth > 0 ? g.depth : DEFAULT_DEPTH;
+    // "go mate" alone searches until the mate is proven: if the deepening ends first, the
+    // answer waits for "stop" as in "go infinite".
+    const bool mateOnly = g.mate > 0 && g.depth == 0 && g.nodes == 0 && g.clock[side] == NO_CLOCK && g.moveTime == 0;
 
     uciSearch = UciSearchState{};
-    uciSearch.infinite = g.infinite;
+    uciSearch.infinite = g.infinite || mateOnly;
     uciSearch.ponderPending = g.ponder;
     pondering = g.infinite || g.ponder ? 1 : 0; // no clock until "ponderhit"
     nodeLimit = g.nodes;
@@ -346,7 +367,7 @@ bool runGo(const GoLimits& g) {
         return true;
     }
 
-    if (uciOptions.ownBook && game.bookActive && !g.infinite && !g.ponder) {
+    if (engineOptions.ownBook && game.bookActive && !g.infinite && !g.ponder) {
         const Move m = bookMove(side, startTime);
         if (m != 0 && listed(g, m)) {
             endSearch();
@@ -360,14 +381,18 @@ bool runGo(const GoLimits& g) {
     beginRootLines(mainThread, g.searchMoves, g.searchMoveCount, false);
     lastInfoMs = lastCurrMoveMs = 0;
     lastCurrMove = 0;
+    beginStrengthSearch(!g.infinite);
     RootLimits limits;
     limits.lastDepth = depthLimit;
     limits.target = target;
+    limits.mateRule = g.mate == 0;
     limits.randomLevel = randomLevel;
     limits.iterationDone = showIteration;
+    currentGo = &g;
     deepening = true;
     deepen(mainThread, rootCheckers, limits);
     deepening = false;
+    chooseStrengthMove(mainThread, rootCheckers, lastDone.depth + 1);
 
     if (!uciSearch.quit) waitForTheAnswer();
     endSearch();

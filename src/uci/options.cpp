@@ -2,37 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "game/book.h"
-#include "search/multipv.h"
-#include "search/threads.h"
-#include "search/tt.h"
-#include "system/text.h"
+#include "search/options.h"
 #include "tablebase/tablebase.h"
+#include "system/text.h"
 #include "uci/position.h"
 
-UciOptions uciOptions;
-// The Hash option's range, as interfaces show it; CECP's "memory" takes any size the
-// machine has.
-constexpr int HASH_OPTION_MAX_MB = 65536;
-int hashOptionMaxMb = HASH_OPTION_MAX_MB;
-
 namespace {
-
-constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
-
-// Option names and values compare without regard to case.
-bool sameText(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z') x = char(x + 32);
-        if (y >= 'A' && y <= 'Z') y = char(y + 32);
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
 
 // Copies the words of [from, to) into out, single blanks between them: an option's name
 // may hold blanks. False (out cut to size - 1 characters) when it does not fit.
@@ -80,100 +57,27 @@ const char* findValueWord(const char* text) {
     }
 }
 
-bool readCheck(const char* value, bool& out) {
-    if (sameText(value, "true")) out = true;
-    else if (sameText(value, "false")) out = false;
-    else return false;
-    return true;
-}
-
-// A spin value clamped into [lo, hi]; false when it is no number.
-bool readSpin(const char* value, int lo, int hi, int& out) {
-    int v;
-    if (!parseInt(value, v)) return false;
-    out = v < lo ? lo : v > hi ? hi : v;
-    return true;
-}
-
-void setHash(const char* value) {
-    int mb;
-    if (!readSpin(value, 1, hashOptionMaxMb, mb)) {
-        std::printf("info string Hash needs a number of MiB, not '%s'\n", value);
-        return;
-    }
-    if (!resizeHashTable(mb))
-        std::printf("info string Hash: %d MiB cannot be allocated; the table keeps its %d MiB\n", mb, hashTableMb());
-}
-
-void setBookFileOption(const char* value) {
-    // The interfaces' name for an empty string.
-    const char* name = std::strcmp(value, "<empty>") == 0 ? "" : value;
-    if (name[0]) {
-        // Only a plain file is read: a device or a pipe would never end, or would take the
-        // interface's own input. A missing file is no book, as the default file is.
-        std::error_code ec;
-        const auto status = std::filesystem::status(name, ec);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            std::printf("info string Book File: '%s' is no plain file; the book stays %s\n", name,
-                        bookFile()[0] ? bookFile() : "<empty>");
-            return;
-        }
-        if (!std::filesystem::exists(status)) std::printf("info string Book File: no file '%s', so no book\n", name);
-    }
-    setBookFile(name); // it fits: the value's buffer is no longer than the book's
-    newUciGame();
-}
-
-// The endgame-table options. Every change of the path loads the tables again and says how
-// many files were found; problems come first, one line each.
-constexpr int MAX_SYZYGY_PROBE_DEPTH = 100;
-constexpr int MAX_SYZYGY_PIECES = 7;
-
 void sayInfo(const char* text) { std::printf("info string %s\n", text); }
 
-void printSyzygyOptionLines() {
-    if (!TABLEBASES_BUILT_IN) {
-        std::printf("info string no Syzygy options: this build has no endgame tables (it needs Fathom)\n");
-        return;
-    }
-    std::printf("option name SyzygyPath type string default <empty>\n");
-    std::printf("option name SyzygyProbeDepth type spin default 1 min 1 max %d\n", MAX_SYZYGY_PROBE_DEPTH);
-    std::printf("option name Syzygy50MoveRule type check default true\n");
-    std::printf("option name SyzygyProbeLimit type spin default 7 min 0 max %d\n", MAX_SYZYGY_PIECES);
-}
-
-// True when name is one of them, which it then sets.
-bool setSyzygyOption(const char* name, const char* value) {
-    if (sameText(name, "SyzygyPath")) {
-        const int found = loadTablebases(value, sayInfo);
-        if (TABLEBASES_BUILT_IN) std::printf("info string Found %d tablebases\n", found);
-    } else if (sameText(name, "SyzygyProbeDepth")) {
-        if (!readSpin(value, 1, MAX_SYZYGY_PROBE_DEPTH, tablebaseSettings.probeDepth))
-            std::printf("info string SyzygyProbeDepth needs a number, not '%s'\n", value);
-    } else if (sameText(name, "Syzygy50MoveRule")) {
-        if (!readCheck(value, tablebaseSettings.rule50))
-            std::printf("info string Syzygy50MoveRule needs true or false, not '%s'\n", value);
-    } else if (sameText(name, "SyzygyProbeLimit")) {
-        if (!readSpin(value, 0, MAX_SYZYGY_PIECES, tablebaseSettings.probeLimit))
-            std::printf("info string SyzygyProbeLimit needs a number, not '%s'\n", value);
-    } else {
-        return false;
-    }
-    return true;
-}
+const char* const TYPE_NAMES[] = {"check", "spin", "button", "string"};
 
 } // namespace
 
 void printOptionLines() {
-    std::printf("option name Hash type spin default %d min 1 max %d\n", DEFAULT_HASH_MB, HASH_OPTION_MAX_MB);
-    std::printf("option name Clear Hash type button\n");
-    std::printf("option name Ponder type check default true\n");
-    std::printf("option name OwnBook type check default true\n");
-    std::printf("option name Book File type string default %s\n", DEFAULT_BOOK_FILE);
-    std::printf("option name Move Overhead type spin default 10 min 0 max %d\n", MAX_MOVE_OVERHEAD_MS);
-    std::printf("option name Threads type spin default 1 min 1 max %d\n", MAX_SEARCH_THREADS);
-    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTI_PV);
-    printSyzygyOptionLines();
+    for (int i = 0; i < ENGINE_OPTION_COUNT; i++) {
+        const EngineOption& o = ENGINE_OPTIONS[i];
+        if (!(o.scope & IN_UCI)) continue;
+        if (o.tablebases && !TABLEBASES_BUILT_IN) {
+            if (!ENGINE_OPTIONS[i - 1].tablebases)
+                std::printf("info string no Syzygy options: this build has no endgame tables (it needs Fathom)\n");
+            continue;
+        }
+        std::printf("option name %s type %s", o.name, TYPE_NAMES[o.type]);
+        if (o.type == OPTION_CHECK) std::printf(" default %s", o.value() ? "true" : "false");
+        else if (o.type == OPTION_SPIN) std::printf(" default %d min %d max %d", o.value(), o.min, o.max);
+        else if (o.type == OPTION_FILE) std::printf(" default %s", o.text()[0] ? o.text() : "<empty>");
+        std::printf("\n");
+    }
 }
 
 void setOption(const char* args) {
@@ -191,29 +95,11 @@ void setOption(const char* args) {
         std::printf("info string setoption: the name or the value is too long\n");
         return;
     }
-
-    if (sameText(name, "Hash")) {
-        setHash(value);
-    } else if (sameText(name, "Clear Hash")) {
-        clearHashTable();
-    } else if (sameText(name, "Threads")) {
-        int n;
-        if (readSpin(value, 1, MAX_SEARCH_THREADS, n)) setSearchThreads(n);
-        else std::printf("info string Threads needs a number, not '%s'\n", value);
-    } else if (sameText(name, "MultiPV")) {
-        int k;
-        if (readSpin(value, 1, MAX_MULTI_PV, k)) setMultiPv(k);
-        else std::printf("info string MultiPV needs a number, not '%s'\n", value);
-    } else if (sameText(name, "Move Overhead")) {
-        if (!readSpin(value, 0, MAX_MOVE_OVERHEAD_MS, uciOptions.moveOverheadMs))
-            std::printf("info string Move Overhead needs a number of ms, not '%s'\n", value);
-    } else if (sameText(name, "Ponder") || sameText(name, "OwnBook")) {
-        bool& flag = sameText(name, "Ponder") ? uciOptions.ponder : uciOptions.ownBook;
-        if (!readCheck(value, flag)) std::printf("info string %s needs true or false, not '%s'\n", name, value);
-    } else if (sameText(name, "Book File")) {
-        setBookFileOption(value);
-    } else if (setSyzygyOption(name, value)) {
-    } else {
+    const EngineOption* o = findOption(name, IN_UCI);
+    if (!o) {
         std::printf("info string unknown option: %s\n", name);
+        return;
     }
+    // Out-of-range spins are clamped, as interfaces expect.
+    if (setOptionValue(*o, value, true, sayInfo) && o->newGame) newUciGame();
 }

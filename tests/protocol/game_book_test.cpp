@@ -52,4 +52,26 @@ TEST(GameBook, SetUpPositionsSwitchItOffUntilNew) {
     EXPECT_EQ(line, "move e2e4");
 }
 
+TEST(GameBook, TheDialogsOwnBookSwitchesItOffAndOnAgainFromTheNextGame) {
+    TempDir dir;
+    writeBook(dir);
+    Session s(dir);
+    ASSERT_TRUE(s.started());
+    s.engine().send("sd 2");
+    s.engine().send("option OwnBook=0");
+    s.engine().send("new");
+    s.engine().send("sd 2");
+    s.engine().send("go");
+    std::string line;
+    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
+    EXPECT_EQ(line.rfind(" 1 ", 0), 0u) << line; // a thinking line: the engine searched
+    EXPECT_TRUE(s.engine().readUntil("move ", TIMEOUT_MS, nullptr, true));
+
+    s.engine().send("option OwnBook=1");
+    s.engine().send("new");
+    s.engine().send("go");
+    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
+    EXPECT_EQ(line, "move e2e4");
+}
+
 } // namespace

@@ -11,10 +11,28 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A build with endgame tables offers them too.
-const std::string FEATURES =
-    std::string("feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1 nps=1 exclude=1 option=\"MultiPV -spin 1 1 256\"") +
-    (TABLEBASES_BUILT_IN ? " egt=\"syzygy\"" : "") + " done=1";
+// The settings dialog's rows with their current values, the defaults unless given; a build
+// with endgame tables offers them too.
+Lines features(const char* ownBook = "1", const char* overhead = "0") {
+    Lines lines = {std::string("feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1 nps=1 exclude=1") +
+                       (TABLEBASES_BUILT_IN ? " egt=\"syzygy\"" : ""),
+                   "feature option=\"Clear Hash -button\"",
+                   std::string("feature option=\"OwnBook -check ") + ownBook + "\"",
+                   "feature option=\"Book File -file zanbook.pgn\"",
+                   std::string("feature option=\"Move Overhead -spin ") + overhead + " 0 5000\"",
+                   "feature option=\"MultiPV -spin 1 1 256\"",
+                   "feature option=\"UCI_LimitStrength -check 0\"",
+                   "feature option=\"UCI_Elo -spin 2000 1320 2250\""};
+    if (TABLEBASES_BUILT_IN)
+        lines.insert(lines.end(), {"feature option=\"SyzygyProbeDepth -spin 1 1 100\"",
+                                   "feature option=\"Syzygy50MoveRule -check 1\""});
+    lines.push_back("feature done=1");
+    return lines;
+}
+Lines join(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 const int READ_MS = 5000;
 
 // Sends lines, then "ping 999", and returns everything printed before "pong 999".
@@ -44,9 +62,20 @@ TEST(Shell, Transcripts) {
     const std::string longLine(254, 'x');
     const std::string hugeLine(100000, 'z');
     const Case cases[] = {
-        {"feature line", {"protover 2"}, {FEATURES}},
+        {"feature line", {"protover 2"}, features()},
         {"ping", {"ping 12"}, {"pong 12"}},
-        {"ping then protover", {"ping 1", "protover 2"}, {"pong 1", FEATURES}},
+        {"ping then protover", {"ping 1", "protover 2"}, join({"pong 1"}, features())},
+        // Set through the dialog's command; a refused value leaves the setting as it was.
+        {"dialog settings",
+         {"option Move Overhead=50", "option OwnBook=0", "option Move Overhead=5001", "option UCI_Elo=1000",
+          "option OwnBook=maybe", "option Move Overhead=", "option No Such Thing=1", "option Clear Hash",
+          "protover 2"},
+         join({"tellusererror Move Overhead needs a number of ms from 0 to 5000, not '5001'",
+               "tellusererror UCI_Elo needs an Elo rating from 1320 to 2250, not '1000'",
+               "tellusererror OwnBook needs true or false, not 'maybe'",
+               "tellusererror Move Overhead needs a number of ms, not ''",
+               "tellusererror Unknown option: No Such Thing"},
+              features("0", "50"))},
         {"ping chain", {"ping 1", "ping 2", "ping 3"}, {"pong 1", "pong 2", "pong 3"}},
         {"silent commands",
          {"xboard", "new", "easy", "hard", "post", "nopost", "random", "level 40 5 0", "st 5", "st 0.5",
@@ -254,7 +283,7 @@ TEST(Shell, CommandLine) {
     for (const char* arg : {"xboard", "--helpme", "-hx", "-version"}) {
         SCOPED_TRACE(arg);
         EngineProcess e({arg});
-        EXPECT_EQ(transcript(e, {"protover 2"}), Lines{FEATURES});
+        EXPECT_EQ(transcript(e, {"protover 2"}), features());
         expectQuitsCleanly(e);
     }
     {

@@ -123,8 +123,8 @@ TEST(TablebaseSession, CecpEgtpath) {
     e.send("xboard");
     e.send("protover 2");
     std::vector<std::string> seen;
-    ASSERT_TRUE(e.readUntil("feature ", 5000, &seen, true));
-    EXPECT_NE(seen.back().find(" egt=\"syzygy\" "), std::string::npos) << seen.back();
+    ASSERT_TRUE(e.readUntil("feature done=1", 5000, &seen));
+    EXPECT_NE(seen.front().find(" egt=\"syzygy\""), std::string::npos) << seen.front();
     // Another kind of table is passed over; a bad folder is told to the user.
     e.send("egtpath gaviota /no/such/folder");
     e.send("egtpath syzygy /no/such/folder");

@@ -48,6 +48,8 @@ TEST(UciTranscript, Table) {
         "option name Move Overhead type spin default 10 min 0 max 5000",
         "option name Threads type spin default 1 min 1 max 256",
         "option name MultiPV type spin default 1 min 1 max 256",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 2000 min 1320 max 2250",
     };
     if (TABLEBASES_BUILT_IN)
         identity.insert(identity.end(), {"option name SyzygyPath type string default <empty>",

@@ -9,6 +9,6 @@ status=$?
 [ $status -eq 0 ] || { printf '%s\n' "$out"; echo "FAIL: bench exited with $status"; exit 1; }
 last=$(printf '%s\n' "$out" | tail -n 1)
 case "$last" in
-  "7350708 nodes "*" nps") echo "ok: $last" ;;
-  *) printf '%s\n' "$out"; echo "FAIL: expected 7350708 nodes, got: $last"; exit 1 ;;
+  "7358349 nodes "*" nps") echo "ok: $last" ;;
+  *) printf '%s\n' "$out"; echo "FAIL: expected 7358349 nodes, got: $last"; exit 1 ;;
 esac

@@ -9,6 +9,7 @@
 #include "search/threads.h"
 #include "search/tt.h"
 #include "support/scratch_dir.h"
+#include "search/options.h"
 #include "uci/options.h"
 
 TEST(UciOptions, HashSizesArePowersOfTwoWithinTheRange) {
@@ -42,7 +43,7 @@ TEST(UciOptions, ClearHashEmptiesTheTable) {
 TEST(UciOptions, NumbersAndChecks) {
     initEngineTables();
     struct Case { const char* args; int threads, overhead; bool ownBook, ponder; };
-    const UciOptions start = uciOptions;
+    const EngineOptions start = engineOptions;
     const Case cases[] = {
         {"name Threads value 4", 4, 10, true, true},
         {"name Threads value 100000", MAX_SEARCH_THREADS, 10, true, true},
@@ -62,11 +63,11 @@ TEST(UciOptions, NumbersAndChecks) {
         SCOPED_TRACE(c.args);
         setOption(c.args);
         EXPECT_EQ(searchThreads, c.threads);
-        EXPECT_EQ(uciOptions.moveOverheadMs, c.overhead);
-        EXPECT_EQ(uciOptions.ownBook, c.ownBook);
-        EXPECT_EQ(uciOptions.ponder, c.ponder);
+        EXPECT_EQ(engineOptions.moveOverheadMs, c.overhead);
+        EXPECT_EQ(engineOptions.ownBook, c.ownBook);
+        EXPECT_EQ(engineOptions.ponder, c.ponder);
     }
-    uciOptions = start;
+    engineOptions = start;
 }
 
 TEST(UciOptions, BookFileTakesOnlyAPlainFile) {

@@ -19,7 +19,9 @@
 #include "cecp/mainloop.h"
 #include "game/movetext.h"
 #include "system/lines.h"
+#include "search/options.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "cecp/think.h"
 #include "search/root.h"
 
@@ -131,6 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool duringSearch = data[0] & 8;
     const bool thinking = data[0] & 16;
 
+    // The dialog's settings of the last input stay out of this one.
+    engineOptions = EngineOptions{};
+    strengthLimited = false;
+    strengthElo = STRENGTH_ELO_DEFAULT;
     loadTestBook();
     if (POSITIONS[start]) CHECK(setupGame(POSITIONS[start], 1), "a fixed position refused");
     engineSide = -1;

@@ -13,7 +13,9 @@
 
 #include "game/game.h"
 #include "harness.h"
+#include "search/options.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "system/platform.h"
@@ -66,7 +68,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    uciOptions = UciOptions{};
+    engineOptions = EngineOptions{};
+    strengthLimited = false;
+    strengthElo = STRENGTH_ELO_DEFAULT;
     setSearchThreads(1);
     if (data[0] & 4) {
         FILE* f = fmemopen(const_cast<char*>(BOOK), sizeof BOOK - 1, "r");

@@ -1,0 +1,122 @@
+// Play at a chosen strength, through both protocols: each level keeps to its budget, still
+// plays legal moves that the interface may restrict, varies them at the low levels, and
+// never misses a move that wins outright.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "protocol/legality.h"
+#include "protocol/uci_session.h"
+#include "search/strength.h"
+
+namespace {
+
+// The poll tests the node budget every 8192 nodes.
+constexpr unsigned long long POLL_NODES = 8192;
+const char* const CLOCK = "go wtime 10000 btime 10000 winc 100 binc 100";
+
+void limitStrength(UciEngine& u, int elo) {
+    u.send("setoption name UCI_LimitStrength value true");
+    u.send("setoption name UCI_Elo value " + std::to_string(elo));
+}
+
+} // namespace
+
+TEST(Strength, EachLevelKeepsToItsBudgetAndTheHigherSearchDeeper) {
+    int lastDepth = 0;
+    // A long move time: the budget, not the clock, ends these searches.
+    for (int elo : {STRENGTH_ELO_MIN, 1500, 1800, 2100}) {
+        SCOPED_TRACE(elo);
+        UciEngine u;
+        ASSERT_TRUE(u.ready());
+        limitStrength(u, elo);
+        u.send("position startpos moves e2e4 e7e5 g1f3 b8c6");
+        u.send("go movetime 20000");
+        std::vector<UciInfo> infos;
+        const std::string best = u.readBestMove(&infos);
+        EXPECT_TRUE(legalAfter(START, {"e2e4", "e7e5", "g1f3", "b8c6"}, best)) << best;
+        ASSERT_FALSE(infos.empty());
+        const uint64_t budget = strengthLevel(elo).nodes;
+        EXPECT_LE(infos.back().nodes, budget + POLL_NODES);
+        EXPECT_GE(infos.back().depth, lastDepth);
+        lastDepth = infos.back().depth;
+        EXPECT_EQ(u.quit(), 0);
+    }
+}
+
+TEST(Strength, TheLowestLevelVariesItsMovesButTakesAFreeQueen) {
+    UciEngine u;
+    ASSERT_TRUE(u.ready());
+    limitStrength(u, STRENGTH_ELO_MIN);
+    std::set<std::string> opening;
+    for (int i = 0; i < 8; i++) {
+        u.send("ucinewgame");
+        u.send("position startpos");
+        u.send(CLOCK);
+        const std::string best = u.readBestMove();
+        EXPECT_TRUE(legalAfter(START, {}, best)) << best;
+        opening.insert(best);
+    }
+    EXPECT_GE(opening.size(), 2u);
+    // The knight takes the undefended queen: the error never outweighs a queen.
+    const char* queen = "rnb1kbnr/pppp1ppp/8/4q3/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 0 1";
+    for (int i = 0; i < 6; i++) {
+        u.send("ucinewgame");
+        u.send(std::string("position fen ") + queen);
+        u.send(CLOCK);
+        EXPECT_EQ(u.readBestMove(), "f3e5");
+    }
+    EXPECT_EQ(u.quit(), 0);
+}
+
+TEST(Strength, SearchMovesStopAndAnalysisAreTheInterfaces) {
+    UciEngine u;
+    ASSERT_TRUE(u.ready());
+    limitStrength(u, STRENGTH_ELO_MIN);
+    u.send("position startpos");
+    for (int i = 0; i < 4; i++) {
+        u.send(std::string(CLOCK) + " searchmoves a2a3 h2h4");
+        const std::string best = u.readBestMove();
+        EXPECT_TRUE(best == "a2a3" || best == "h2h4") << best;
+    }
+    // A ponder search at a level ends at its budget and waits for the interface.
+    u.send("go ponder wtime 10000 btime 10000");
+    EXPECT_EQ(u.readTo("bestmove", 300).back(), "<timed out>");
+    u.send("stop");
+    EXPECT_TRUE(legalAfter(START, {}, u.readBestMove(nullptr, nullptr, 2000)));
+    // Analysis keeps the full strength: far past the level's budget.
+    u.send("go infinite");
+    u.readTo("bestmove", 1500);
+    u.send("stop");
+    std::vector<UciInfo> infos;
+    u.readBestMove(&infos, nullptr, 2000);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_GT(infos.back().nodes, 4 * strengthLevel(STRENGTH_ELO_MIN).nodes);
+    EXPECT_EQ(u.quit(), 0);
+}
+
+TEST(Strength, CecpSetsTheLevelThroughItsDialog) {
+    EngineProcess e;
+    ASSERT_TRUE(e.started());
+    for (const char* line : {"xboard", "protover 2", "option UCI_LimitStrength=1",
+                             "option UCI_Elo=1320", "new", "level 0 10 0.1", "post", "go"})
+        e.send(line);
+    std::vector<std::string> seen;
+    ASSERT_TRUE(e.readUntil("move ", 10000, &seen, true));
+    const std::string move = seen.back().substr(5);
+    EXPECT_TRUE(legalAfter(START, {}, move)) << move;
+    // The thinking lines stay within the level's budget (their fourth field is the count).
+    unsigned long long nodes = 0;
+    for (const std::string& l : seen) {
+        unsigned long long n;
+        if (std::sscanf(l.c_str(), "%*d %*d %*d %llu", &n) == 1) nodes = n;
+    }
+    EXPECT_GT(nodes, 0u);
+    EXPECT_LE(nodes, strengthLevel(STRENGTH_ELO_MIN).nodes + POLL_NODES);
+    e.send("quit");
+    int status = -1;
+    EXPECT_TRUE(e.waitExit(status, 5000));
+    EXPECT_EQ(status, 0);
+}
