@@ -6,7 +6,8 @@
 // input. Searches are kept short: every "go" is cut to depth 3, 20000 nodes and 20 ms, and
 // a "stop" goes before each "go" and after the last line, so that an infinite or ponder
 // search always meets one. Options that would reach outside the process (a book file,
-// threads) are passed over.
+// threads) are passed over. Every input starts from the same engine: the settings, one
+// thread, an empty table of 4 MiB, and a new game (no line kept from an earlier search).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -62,15 +63,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!resizeHashTable(4)) std::abort();
     setBookFile("");
     searchInputHandler = readDuringUciSearch;
+    keepStartState();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    InputRun run;
+    uciOptions = UciOptions{};
     engineOptions = EngineOptions{};
     strengthLimited = false;
     strengthElo = STRENGTH_ELO_DEFAULT;
-    setSearchThreads(1);
+    restoreStartState(4);
+    newUciGame();
     if (data[0] & 4) {
         FILE* f = fmemopen(const_cast<char*>(BOOK), sizeof BOOK - 1, "r");
         loadBookFrom(f);
@@ -103,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const char* args;
         const UciCommand c = findUciCommand(line, &args);
         if (c == UCI_SETOPTION && (containsWord(args, "book") || containsWord(args, "threads"))) continue;
-        if (c == UCI_GO) {
+        if (c == UCI_GO && !answerGoWithoutPosition()) {
             parseGo(args, limits);
             if (limits.depth == 0 || limits.depth > 3) limits.depth = 3;
             if (limits.mate > 2) limits.mate = 2;
@@ -113,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             clampClock(limits.clock[WHITE]);
             clampClock(limits.clock[BLACK]);
             quit = !runGo(limits);
-        } else {
+        } else if (c != UCI_GO) {
             quit = !handleUciLine(line);
         }
         checkBoard();
