@@ -54,6 +54,10 @@ int mainLoop(const char* firstLine) {
     bool goOn = false;
     std::snprintf(pendingLine, sizeof pendingLine, "%s", firstLine);
     for (;;) {
+        // Once the input has ended nobody is left to serve: no search starts again (neither
+        // pondering nor analysis would ever be stopped), and the program ends as on "quit".
+        // A search that was running when the end came has finished by now, with its move.
+        if (!pendingLine[0] && inputOver()) return 0;
         if (engineSide == sideToMove || analyzing)
             goOn = think(timeLeft - (engineOptions.cecpMoveOverheadMs + 9) / 10) == ThinkResult::GO_ON;
         else if (goOn && ponderOn && engineSide != -1 && !pos.bookActive)
