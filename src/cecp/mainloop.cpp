@@ -19,6 +19,7 @@
 #include "search/options.h"
 #include "search/search.h"
 #include "search/think.h"
+#include "search/tt.h"
 
 void startup() {
     // Every reply must reach the interface at once; stdin is read through readInputLine only.
@@ -28,6 +29,7 @@ void startup() {
     initZobrist();
     buildTables();
     loadBook();
+    touchHashTable();
     searchInputHandler = readDuringSearch;
 }
 
