@@ -58,9 +58,8 @@ int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
         makeMove(mv, side);
         const Bitboard childCheckers = attackersOf(pos.kingSquare[side ^ 1], side ^ 1);
         // The capture tree below one search node can be huge in a crowded position (many
-        // queens): input and clock are looked at here too, rarely enough that in a normal
-        // search the search's own test every 8192 nodes comes first.
-        if ((++qnodes & 0x1FFF) == 0 && (helperThread || (qnodes & 0xFFFF) == 0)) pollInputAndClock();
+        // queens): input and clock are looked at here too.
+        if ((++qnodes & 0x1FFF) == 0) pollInputAndClock();
         const int v = stopSearch != 0 ? 0 : -quiesce(childCheckers, side ^ 1, ply + 1, -beta, -alpha);
         restoreStateWords(undoStack[(gamePly() - 1) & PLY_MASK]);
         pos = saved;

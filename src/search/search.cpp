@@ -149,7 +149,11 @@ void pollInputAndClock() {
         helperPoll();
         return;
     }
-    if (searchPollsInput && searchInputHandler)
+    // The clock at every call, so that a small budget is kept to within a thousand nodes
+    // (eight thousand took tens of milliseconds on a loaded machine); the input at every
+    // eighth, which is soon enough for any line and spares the system call.
+    static uint32_t polls = 0;
+    if (searchPollsInput && searchInputHandler && (++polls & 7) == 0)
         while (inputWaiting() && stopSearch == 0) stopSearch = searchInputHandler();
     if (searchPollsInput && searchProgressHandler && stopSearch == 0) searchProgressHandler();
     if (!pondering && elapsedMs() > timeBudget) stopSearch = SEARCH_STOP_PLAY;
@@ -179,8 +183,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
         if (rootMoveCount != 0) excluded = ROOT_MOVES_LISTED;
         if (!helperThread) rootMoveNumber = 0;
     }
-    // Helpers look for the stop eight times as often: the main thread waits for them.
-    if ((++nodes & 1023) == 0 && (helperThread || (nodes & 8191) == 0)) pollInputAndClock();
+    if ((++nodes & 1023) == 0) pollInputAndClock();
     if (stopSearch != 0) return alpha;
 
     const uint64_t key = fullKey(side);

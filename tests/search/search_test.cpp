@@ -158,7 +158,7 @@ TEST(Search, StoppedSearchRestoresBoardAndStoresNothingForOpenNodes) {
     prepare("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     Snapshot before = Snapshot::take();
     timeBudget = 0;
-    startTime = 0; // long past: the first clock test, at node 8192, stops the search
+    startTime = 0; // long past: the first clock test, at node 1024, stops the search
     HashEntry rootBefore{};
     int score = 0;
     for (int d = 1; d <= 30 && stopSearch == 0; d++) {
@@ -166,8 +166,8 @@ TEST(Search, StoppedSearchRestoresBoardAndStoresNothingForOpenNodes) {
         score = searchIteration(checkersOf(WHITE), d, score);
     }
     EXPECT_EQ(stopSearch, 1);
-    EXPECT_GE(nodes, 8192u);
-    EXPECT_LT(nodes, 16384u);
+    EXPECT_GE(nodes, 1024u);
+    EXPECT_LT(nodes, 2048u);
     EXPECT_TRUE(Snapshot::take() == before);
     HashEntry rootAfter = hashSlot(fullKey(WHITE));
     EXPECT_EQ(std::memcmp(&rootBefore, &rootAfter, sizeof rootBefore), 0);
