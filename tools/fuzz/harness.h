@@ -20,6 +20,7 @@
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/tables.h"
+#include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/threads.h"
@@ -123,8 +124,8 @@ inline void fuzzStartup() {
 }
 
 // Every input starts from the same engine: what an earlier input set (clock, depth, node
-// rate, random, pondering, threads, the table's size and entries, the ordering tables and
-// the line) would make its run depend on the inputs before it, and slower than it is alone.
+// rate, random, pondering, threads, lines, the table's size and entries, the ordering
+// tables and the line) would make its run depend on the inputs before it, and slower than it is alone.
 struct Settings {
     int engineSide, timeLeft, maxDepth;
     uint8_t ponderOn, analyzing, noPost, kibitzOn;
@@ -153,6 +154,7 @@ inline void restoreStartState(int tableMb) {
     std::memcpy(levelBase, s.levelBase, sizeof levelBase);
     pendingLine[0] = 0;
     setSearchThreads(1);
+    setMultiPv(1);
     if (hashTableMb() != tableMb && !resizeHashTable(tableMb)) std::abort();
     clearHashTable();
     clearOrdering();

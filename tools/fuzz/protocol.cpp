@@ -8,7 +8,8 @@
 // a pipe on standard input and read back with the program's own line reader, so that a
 // "ping" takes the next line as it does in the program. Every input starts from the same
 // engine (restoreStartState); "memory" and "cores" are kept small, since a table of gigabytes
-// or dozens of threads under the sanitizers would test the machine, not the engine.
+// or dozens of threads under the sanitizers would test the machine, not the engine, and
+// "egtpath" is passed over: it reaches outside the process.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -127,8 +128,9 @@ void thinkOnce() {
 constexpr int TABLE_MB = 4;
 constexpr int MAX_THREADS = 4;
 
-// A "memory" or "cores" line beyond those limits is dropped.
+// A "memory" or "cores" line beyond those limits is dropped, and every "egtpath".
 bool tooBig(const char* text) {
+    if (std::strncmp(text, "egtpath", 7) == 0) return true;
     int n = 0;
     if (std::strncmp(text, "memory", 6) == 0) return parseInt(text + 6, n) && n > TABLE_MB;
     if (std::strncmp(text, "cores", 5) == 0) return parseInt(text + 5, n) && n > MAX_THREADS;

@@ -6,8 +6,9 @@
 // input. Searches are kept short: every "go" is cut to depth 3, 20000 nodes and 20 ms, and
 // a "stop" goes before each "go" and after the last line, so that an infinite or ponder
 // search always meets one. Options that would reach outside the process (a book file,
-// threads) are passed over. Every input starts from the same engine: the settings, one
-// thread, an empty table of 4 MiB, and a new game (no line kept from an earlier search).
+// threads, the endgame tables) are passed over. Every input starts from the same engine: the
+// settings, one thread, one line, an empty table of 4 MiB, and a new game (no line kept from
+// an earlier search).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -107,7 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (quit) continue;
         const char* args;
         const UciCommand c = findUciCommand(line, &args);
-        if (c == UCI_SETOPTION && (containsWord(args, "book") || containsWord(args, "threads"))) continue;
+        if (c == UCI_SETOPTION &&
+            (containsWord(args, "book") || containsWord(args, "threads") || containsWord(args, "syzygy")))
+            continue;
         if (c == UCI_GO && !answerGoWithoutPosition()) {
             parseGo(args, limits);
             if (limits.depth == 0 || limits.depth > 3) limits.depth = 3;
