@@ -128,12 +128,14 @@ void thinkOnce() {
 constexpr int TABLE_MB = 4;
 constexpr int MAX_THREADS = 4;
 
-// A "memory" or "cores" line beyond those limits is dropped, and every "egtpath".
+// A "memory" or "cores" line beyond those limits is dropped, and every "egtpath". The
+// number is read where the interpreter reads it: one character after the word, whatever it is.
 bool tooBig(const char* text) {
     if (std::strncmp(text, "egtpath", 7) == 0) return true;
+    const size_t len = std::strlen(text);
     int n = 0;
-    if (std::strncmp(text, "memory", 6) == 0) return parseInt(text + 6, n) && n > TABLE_MB;
-    if (std::strncmp(text, "cores", 5) == 0) return parseInt(text + 5, n) && n > MAX_THREADS;
+    if (std::strncmp(text, "memory", 6) == 0) return parseInt(text + (len > 7 ? 7 : len), n) && n > TABLE_MB;
+    if (std::strncmp(text, "cores", 5) == 0) return parseInt(text + (len > 6 ? 6 : len), n) && n > MAX_THREADS;
     return false;
 }
 
