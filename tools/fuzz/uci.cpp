@@ -71,7 +71,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     InputRun run;
-    uciOptions = UciOptions{};
     engineOptions = EngineOptions{};
     strengthLimited = false;
     strengthElo = STRENGTH_ELO_DEFAULT;
