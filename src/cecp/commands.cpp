@@ -17,7 +17,7 @@
 #include "position/notation.h"
 #include "search/draw.h"
 #include "search/multipv.h"
-#include "search/options.h"
+#include "game/options.h"
 #include "search/search.h"
 #include "search/root.h"
 #include "search/threads.h"

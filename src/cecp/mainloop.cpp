@@ -16,10 +16,11 @@
 #include "position/tables.h"
 #include "cecp/searchinput.h"
 #include "search/multipv.h"
-#include "search/options.h"
+#include "game/options.h"
 #include "search/search.h"
 #include "cecp/think.h"
 #include "game/game.h"
+#include "search/tt.h"
 
 void startup() {
     // Every reply must reach the interface at once; stdin is read through readInputLine only.
@@ -29,6 +30,7 @@ void startup() {
     initZobrist();
     buildTables();
     loadBook();
+    touchHashTable();
     searchInputHandler = readDuringSearch;
 }
 
@@ -55,6 +57,10 @@ int mainLoop(const char* firstLine) {
     bool goOn = false;
     std::snprintf(pendingLine, sizeof pendingLine, "%s", firstLine);
     for (;;) {
+        // Once the input has ended nobody is left to serve: no search starts again (neither
+        // pondering nor analysis would ever be stopped), and the program ends as on "quit".
+        // A search that was running when the end came has finished by now, with its move.
+        if (!pendingLine[0] && inputOver()) return 0;
         if (engineSide == game.sideToMove || analyzing)
             goOn = think(timeLeft - (engineOptions.cecpMoveOverheadMs + 9) / 10) == ThinkResult::GO_ON;
         else if (goOn && ponderOn && engineSide != -1 && !game.bookActive)

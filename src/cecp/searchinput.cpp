@@ -10,7 +10,9 @@
 #include "search/search.h"
 #include "system/lines.h"
 
-int readDuringSearch() {
+namespace {
+
+int handleSearchLine() {
     if (!readInputLine(pendingLine, sizeof pendingLine)) {
         pendingLine[0] = 0;
         // End of input: a search for the engine's own move still ends normally and plays;
@@ -51,6 +53,17 @@ int readDuringSearch() {
     static_assert(CMD_QUIT <= SEARCH_STOP_CODES);
     if (c <= CMD_QUIT) return int(c); // carried back to the main loop through think
     return SEARCH_STOP_PLAY; // "?": the line stays for the main loop, where it does nothing
+}
+
+} // namespace
+
+int readDuringSearch() {
+    const int stop = handleSearchLine();
+    // The end of input can also be met while a line is handled (a "ping" looks for the line
+    // after it, a last line comes without its line end), and the search would never hear from
+    // the input again: pondering and analysis end here as well.
+    if (stop == SEARCH_GO_ON && (pondering || analyzing) && inputOver()) return CMD_QUIT;
+    return stop;
 }
 
 bool startPonder() {

@@ -22,12 +22,24 @@ void takeBackMove() {
     row[0] = m;
 }
 
+namespace {
+constexpr int64_t CLOCK_RESERVE_MS = 300;
+} // namespace
+
 void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
     int64_t movesToGo = 32;
     if (levelMoves != 0) movesToGo = int64_t(levelMoves) - ((gamePly(game) / 2) % levelMoves) + 1;
     if (movesToGo < 1) movesToGo = 1;
     int64_t cap = 8 * t - 5 * movesToGo - 50;
     if (cap < 6) cap = 5;
+    // A small clock keeps a reserve: every move also costs what the clock cannot see (the
+    // interface, the pipes, a loaded machine's scheduling), and with a small increment that
+    // can eat all of it. Of its last CLOCK_RESERVE_MS the engine plans to spend no more than
+    // half its increment, down to a millisecond (the first iterations, which always run), so
+    // that the clock settles where the overhead leaves it rather than running out. Clocks
+    // from about 0.4 s up are left as they were.
+    const int64_t spare = 10 * t - CLOCK_RESERVE_MS + levelIncrement / 2;
+    if (spare < cap) cap = spare < 1 ? 1 : spare;
     // levelIncrement is in ms: half of it is the per-move share.
     int64_t aim = 6 * t / movesToGo + levelIncrement / 2;
     // A negative aim would be a huge unsigned number: it falls to the cap as well.

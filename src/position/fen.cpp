@@ -58,10 +58,33 @@ static bool reachableMaterial(const Board& p) {
     return true;
 }
 
-// Input outside the FEN rules is handled so that nothing can index outside the board:
-// placements past the h-file or below the first rank are dropped, a letter that names no
-// piece (or ".") leaves its square empty, over-long fields are cut, the halfmove clock is
-// clamped to 0..127 and the fullmove number to 1..MAX_SETUP_MOVE.
+// Eight ranks of eight squares, written with the twelve piece letters, the digits 1 to 8 and
+// "/". Such a text comes from a broken file or a slip, never from a position: played, it
+// would put phantom men on the board. A rank with nothing in it is empty, as "/" alone has
+// always moved to the next rank (the start position's own literal is written so). A field
+// cut to the buffer is longer than any such text, so it is refused too.
+static bool wellFormedBoard(const char* board) {
+    int ranks = 1, squares = 0;
+    for (const char* c = board; *c; ++c) {
+        if (*c == '/') {
+            if (squares != 0 && squares != 8) return false;
+            ++ranks;
+            squares = 0;
+        } else if (*c >= '1' && *c <= '8') {
+            squares += *c - '0';
+        } else if (std::strchr("PNBRQKpnbrqk", *c)) {
+            ++squares;
+        } else {
+            return false;
+        }
+        if (squares > 8 || ranks > 8) return false;
+    }
+    return ranks == 8 && (squares == 0 || squares == 8);
+}
+
+// Input outside the FEN rules never indexes outside the board: a malformed board field is
+// refused, over-long fields are cut, the halfmove clock is clamped to 0..127 and the
+// fullmove number to 1..MAX_SETUP_MOVE.
 bool setupPosition(Position& pos, const char* text) {
     char board[136], side[2], castle[5], ep[3], half[16], full[16];
     const char* p = text ? text : "";
@@ -75,6 +98,8 @@ bool setupPosition(Position& pos, const char* text) {
     p = copyWord(p, ep, sizeof ep);
     p = copyWord(p, half, sizeof half);
     copyWord(p, full, sizeof full);
+
+    if (!wellFormedBoard(board)) return false;
 
     Board np{};
     int rank = 7, file = 0;

@@ -8,9 +8,11 @@ extern uint64_t zobrist[4096]; // piece keys at side << 9 | kind << 6 | square, 
 void initZobrist();
 
 // Replaces p by the position the FEN text describes and records its fullKey in keyHistory
-// at its ply. Returns false, changing nothing, when the position cannot be played (a side
-// without exactly one king, material no game can reach, or the side not to move in check).
-// Nothing else is touched: the caller clears the table when the game starts afresh.
+// at its ply. Returns false, changing nothing, when the board field is malformed (not eight
+// ranks of eight squares, or a character that is no piece letter, digit 1 to 8 or "/") or
+// the position cannot be played (a side without exactly one king, material no game can
+// reach, or the side not to move in check). Nothing else is touched: the caller clears the
+// table when the game starts afresh.
 bool setupPosition(Position& p, const char* text);
 
 // hashKey with the key of the side to move and the whole stateFlags word.

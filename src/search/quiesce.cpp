@@ -57,9 +57,8 @@ int quiesce(SearchThread& t, Bitboard checkers, int side, int ply, int alpha, in
         makeMove(pos, mv, side);
         const Bitboard childCheckers = attackersOf(pos, pos.kingSquare[side ^ 1], side ^ 1);
         // The capture tree below one search node can be huge in a crowded position (many
-        // queens): input and clock are looked at here too, rarely enough that in a normal
-        // search the search's own test every 8192 nodes comes first.
-        if ((++t.qnodes & 0x1FFF) == 0 && (isHelper(t) || (t.qnodes & 0xFFFF) == 0)) pollInputAndClock(t);
+        // queens): input and clock are looked at here too.
+        if ((++t.qnodes & 0x1FFF) == 0) pollInputAndClock(t);
         const int v = t.stop != 0 ? 0 : -quiesce(t, childCheckers, side ^ 1, ply + 1, -beta, -alpha);
         restoreStateWords(pos, pos.undoStack[(gamePly(pos) - 1) & PLY_MASK]);
         static_cast<Board&>(pos) = saved;

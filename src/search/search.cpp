@@ -147,7 +147,10 @@ void pollInputAndClock(SearchThread& t) {
         helperPoll(t);
         return;
     }
-    if (searchPollsInput && searchInputHandler)
+    // The clock at every call, so that a small budget is kept to within a thousand nodes
+    // (eight thousand took tens of milliseconds on a loaded machine); the input at every
+    // eighth, which is soon enough for any line and spares the system call.
+    if (searchPollsInput && searchInputHandler && (++t.polls & 7) == 0)
         while (inputWaiting() && t.stop == 0) t.stop = searchInputHandler();
     if (searchPollsInput && searchProgressHandler && t.stop == 0) searchProgressHandler();
     if (!pondering && elapsedMs() > timeBudget) t.stop = SEARCH_STOP_PLAY;
@@ -179,8 +182,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
         if (t.rootMoveCount != 0) excluded = ROOT_MOVES_LISTED;
         if (!isHelper(t)) rootMoveNumber = 0;
     }
-    // Helpers look for the stop eight times as often: the main thread waits for them.
-    if ((++t.nodes & 1023) == 0 && (isHelper(t) || (t.nodes & 8191) == 0)) pollInputAndClock(t);
+    if ((++t.nodes & 1023) == 0) pollInputAndClock(t);
     if (t.stop != 0) return alpha;
 
     const uint64_t key = fullKey(pos, side);

@@ -25,6 +25,7 @@ struct SearchThread {
                                // the endgame tables' outcome is shown in its place
     int stop;                  // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
     int index;                 // 0 for the main thread, which reads input and decides; i + 1 for helper i
+    uint32_t polls;            // main thread only: clock reads so far, every eighth also reads input
 };
 
 // The main thread's state. Between searches the protocols read its line (pv[0]) as the

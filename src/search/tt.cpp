@@ -43,6 +43,8 @@ bool allocateSide(uint64_t entries) {
     sideMask = entries - 1;
     sideUsed = false;
     adviseHugePages(sideTable, bytes);
+    // Its pages touched now, as the main table's are (a quarter of its size: one thread).
+    std::memset(static_cast<void*>(sideTable), 0, bytes);
     return true;
 }
 
@@ -61,6 +63,10 @@ bool sizeSide() {
 
 bool allocateTable(uint64_t entries) {
     const size_t bytes = size_t(entries) * sizeof(HashEntry);
+    // Every page is touched at once: a table the machine cannot hold would not fail here
+    // (the system promises more than it has) but later, with the program or another killed.
+    const uint64_t machine = physicalMemory();
+    if (machine != 0 && bytes > machine) return false;
     void* block = std::calloc(bytes + TABLE_ALIGN, 1);
     if (!block) return false;
     std::free(tableBlock);
@@ -74,11 +80,21 @@ bool allocateTable(uint64_t entries) {
     return true;
 }
 
+bool allocateMb(int mb) {
+    if (mb < 1) mb = 1;
+    if (mb > MAX_HASH_MB) mb = MAX_HASH_MB;
+    const uint64_t fit = (uint64_t(mb) << 20) / sizeof(HashEntry);
+    uint64_t entries = 1;
+    while (entries * 2 <= fit) entries *= 2;
+    return allocateTable(entries);
+}
+
 // The default table exists before anything can search; a machine that cannot spare it gets
-// the largest table it can.
+// the largest table it can. Its pages are touched at start-up (touchHashTable), not here:
+// the program may only print its version.
 const bool defaultTable = [] {
     for (int mb = DEFAULT_HASH_MB; mb >= 1; mb /= 2)
-        if (resizeHashTable(mb)) return true;
+        if (allocateMb(mb)) return true;
     return false;
 }();
 
@@ -93,14 +109,15 @@ void clearShare(int index, int count) {
 } // namespace
 
 bool resizeHashTable(int mb) {
-    if (mb < 1) mb = 1;
-    if (mb > MAX_HASH_MB) mb = MAX_HASH_MB;
-    const uint64_t fit = (uint64_t(mb) << 20) / sizeof(HashEntry);
-    uint64_t entries = 1;
-    while (entries * 2 <= fit) entries *= 2;
-    if (!allocateTable(entries)) return false;
+    if (!allocateMb(mb)) return false;
     if (sideWanted) sizeSide();
+    touchHashTable();
     return true;
+}
+
+void touchHashTable() {
+    if ((hashMask + 1) * sizeof(HashEntry) >= PARALLEL_CLEAR_BYTES) runOnSearchThreads(clearShare);
+    else clearShare(0, 1);
 }
 
 int hashTableMb() { return int(((hashMask + 1) * sizeof(HashEntry)) >> 20); }

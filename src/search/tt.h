@@ -82,9 +82,14 @@ inline void storeEntry(HashEntry& e, uint64_t key, Move move, int score, int dep
 }
 
 // Replaces the table by an empty one of the largest power of two of entries that fits in
-// mb MiB (mb clamped to 1..MAX_HASH_MB). False, keeping the previous table and its
-// entries, when that much memory cannot be had. Never call it during a search.
+// mb MiB (mb clamped to 1..MAX_HASH_MB), its pages touched (touchHashTable). False,
+// keeping the previous table and its entries, when that much memory cannot be had. Never
+// call it during a search.
 bool resizeHashTable(int mb);
+// Writes every page of the table, spread over the search threads, so that the system backs
+// it with memory now: left to the first searches, the page faults come on their clock (a
+// first search of 100 ms took three times that). Never call it during a search.
+void touchHashTable();
 // The table's size in MiB (rounded down).
 int hashTableMb();
 

@@ -46,6 +46,8 @@ bool readInputLine(char* buf, int size) {
     return readWholeLine(buf, size);
 }
 
+bool inputOver() { return !holding && inputEnded(); }
+
 int inputWaiting() { return holding ? 1 : inputPending(); }
 
 bool lineWaiting() {

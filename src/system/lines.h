@@ -13,3 +13,5 @@ int inputWaiting();
 // True when a whole line waits. Unlike inputWaiting, an input that has ended shows no line:
 // the test reads ahead when input is pending and keeps the line for the next readInputLine.
 bool lineWaiting();
+// True once the input has ended and every line before its end has been handed out.
+bool inputOver();

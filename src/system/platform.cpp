@@ -158,6 +158,12 @@ uint64_t getTime() {
     return t / freq * 1000 + t % freq * 1000 / freq;
 }
 
+uint64_t physicalMemory() {
+    MEMORYSTATUSEX m;
+    m.dwLength = sizeof m;
+    return GlobalMemoryStatusEx(&m) ? uint64_t(m.ullTotalPhys) : 0;
+}
+
 // Large pages need a privilege that a user seldom holds; the table does without them.
 void adviseHugePages(void*, size_t) {}
 
@@ -226,6 +232,11 @@ uint64_t getTime() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
+}
+
+uint64_t physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
 }
 
 void adviseHugePages(void* start, size_t bytes) {

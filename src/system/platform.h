@@ -16,6 +16,8 @@ bool readLine(char* buf, int size);
 bool inputEnded();
 // Monotonic milliseconds.
 uint64_t getTime();
+// The machine's physical memory in bytes; 0 when the system does not say.
+uint64_t physicalMemory();
 // Asks the system to back a large static table with huge pages; a hint, harmless where
 // it is not offered. Call it before the table is first touched.
 void adviseHugePages(void* start, size_t bytes);

@@ -13,7 +13,7 @@
 #include "search/draw.h"
 #include "movegen/perft.h"
 #include "search/multipv.h"
-#include "search/options.h"
+#include "game/options.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/strength.h"

@@ -8,6 +8,7 @@
 #include "system/platform.h"
 #include "system/text.h"
 #include "uci/loop.h"
+#include "uci/position.h"
 
 UciSearchState uciSearch;
 
@@ -104,13 +105,17 @@ bool nextUciLine(char* buf) {
     static char rest[PIECE];
     for (int n; (n = readPiece(rest, PIECE)) >= 0 && !(n > 0 && rest[n - 1] == '\n');) {}
     std::fputs("info string line too long, ignored\n", stdout);
+    const char* args;
+    if (findUciCommand(buf, &args) == UCI_POSITION) refusePosition();
     buf[0] = 0;
     return true;
 }
 
 bool uciLineLeft() { return pendingUciLine[0] != 0; }
 
-int readDuringUciSearch() {
+namespace {
+
+int handleSearchLine() {
     static char line[UCI_LINE_SIZE];
     if (!nextUciLine(line)) {
         uciSearch.quit = true;
@@ -155,4 +160,17 @@ int readDuringUciSearch() {
         return SEARCH_GO_ON;
     }
     return SEARCH_GO_ON;
+}
+
+} // namespace
+
+int readDuringUciSearch() {
+    const int stop = handleSearchLine();
+    // A last line without its line end comes with the end of input, and after it the search
+    // would never hear from the input again: the end counts as "quit" here too.
+    if (stop == SEARCH_GO_ON && !uciLineLeft() && inputEnded()) {
+        uciSearch.quit = true;
+        return SEARCH_STOP_CODES;
+    }
+    return stop;
 }

@@ -32,6 +32,7 @@ bool handleUciLine(const char* line) {
     case UCI_NEWGAME: newUciGame(); break;
     case UCI_POSITION: setUciPosition(args); break;
     case UCI_GO:
+        if (answerGoWithoutPosition()) break;
         parseGo(args, limits);
         return runGo(limits);
     case UCI_QUIT: return false;

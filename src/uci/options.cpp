@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/book.h"
-#include "search/options.h"
+#include "game/options.h"
 #include "tablebase/tablebase.h"
 #include "system/text.h"
 #include "uci/position.h"

@@ -22,6 +22,7 @@ int loadedBookCount[2];
 uint8_t loadedBookActive;
 
 uint64_t lastRootKey; // fullKey of the last search's root, 0 when none
+bool positionRefused;  // the last "position" command was refused
 
 // The position a command builds; it becomes the game only when the whole command holds, so
 // that a refused command changes nothing.
@@ -118,7 +119,9 @@ void newUciGame() {
 
 void noteSearchRoot() { lastRootKey = fullKey(game, game.sideToMove); }
 
-bool setUciPosition(const char* args) {
+namespace {
+
+bool setPosition(const char* args) {
     const char* p = nextWord(args);
     bool fromStart;
     char fen[512];
@@ -169,5 +172,22 @@ bool setUciPosition(const char* args) {
     game = next;
     if (fromStart) replayBook(n);
     followLine(n);
+    return true;
+}
+
+} // namespace
+
+bool setUciPosition(const char* args) {
+    positionRefused = !setPosition(args);
+    return !positionRefused;
+}
+
+void refusePosition() { positionRefused = true; }
+
+bool answerGoWithoutPosition() {
+    if (!positionRefused) return false;
+    std::fputs("info string go: the last position was refused; no move until a position is accepted\n"
+               "bestmove 0000\n",
+               stdout);
     return true;
 }

@@ -17,6 +17,12 @@ void newUciGame();
 // illegal move or an over-long list is reported with "info string" and leaves the game as
 // it was before the command; false then.
 bool setUciPosition(const char* args);
+// Notes that a "position" command was refused (also one on a line too long to read).
+void refusePosition();
+// After a refused "position" the interface means a board the engine does not have: until
+// the next accepted one, "go" gets "bestmove 0000" at once, with an "info string" that
+// says why. True when it answered so.
+bool answerGoWithoutPosition();
 // Notes the game's position as the root of a search, so that the next "position"
 // that continues from it along the search's line keeps that line as the first to try.
 void noteSearchRoot();

@@ -99,21 +99,22 @@ TEST(Fen, MaterialCounters) {
     EXPECT_EQ(game.pieceWeight[BLACK], 2);
 }
 
-// Text outside the FEN rules never places anything outside the board or a piece without a kind.
-TEST(Fen, MalformedBoardsStayOnTheBoard) {
+// Every way a FEN may write a board: each piece letter, digits one at a time or summed, empty
+// ranks without a digit, pawns on the back ranks, fields left off.
+TEST(Fen, WellFormedBoardsAreAccepted) {
     initEngineTables();
     struct Case {
         const char* fen;
         Bitboard occupied;
     } cases[] = {
-        {"4k3pppp/8/8/8/8/8/8/4K3 w - - 0 1", squares({"e8", "e1"})},             // past the h-file
-        {"4k3/8/8/8/8/8/8/4K3/PPPPPPPP/r w - - 0 1", squares({"e8", "e1"})},      // below the first rank
-        {"4k3/8/8/8/8/8/8/x2.K3 w - - 0 1", squares({"e8", "e1"})},               // unknown letters, "."
-        {"4k3/8/8/8/8/8/8/9K3 w - - 0 1", squares({"e8", "b1"})},                 // "9" is one unknown square
-        {"4k3/8/8/8/8/8/8/4K3ppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp"
-         "ppppppppppppppppppppppppppppppppppppppppppppppppppppppppp w - - 0 1",
-         squares({"e8", "e1"})},
-        {"P3k3/8/8/8/8/8/8/p3K3 w - - 0 1", squares({"a8", "e8", "a1", "e1"})},  // pawns on the back ranks are kept
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0xFFFF00000000FFFFULL},
+        {"rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0xFFFF00000000FFFFULL},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0xFFFF00000000FFFFULL},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", squares({"e8", "e1"})},
+        {"1111k111/8/8/8/8/8/44/211K111 b - - 3 9", squares({"e8", "e1"})},
+        {"4k3////8/8/4K3/ w - -", squares({"e8", "e2"})},
+        {"P3k3/8/8/8/8/8/8/p3K3 w - - 0 1", squares({"a8", "e8", "a1", "e1"})},
+        {"7k/8/6Q1/8/8/8/8/K7 w - - 0 1", squares({"h8", "g6", "a1"})},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(setupGame(c.fen, 0)) << c.fen;
@@ -141,6 +142,21 @@ TEST(Fen, UnplayablePositionsAreRefusedAndChangeNothing) {
         "4k3/8/8/8/8/K7/2PPPPPP/NNNBBBQQ w - - 0 1",              // three promotions for two pawns
         "QQQQQQQQ/QQ6/8/8/8/8/8/k6K b - - 0 1",                   // ten queens
         "rrrrrrrr/rrrrrrrr/k7/8/8/8/8/7K w - - 0 1",              // seventeen men
+        // Board fields that describe no board.
+        "r3k2r/+qppqN2Q1p/BPBPPPPP/V3Kard w - - 0 1",             // four ranks, no piece letters
+        "4k3/8/8/8/8/8/4K3 w - - 0 1",                            // seven ranks
+        "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",                        // nine ranks
+        "4k3/8/8/8/8/8/8/4K3/PPPPPPPP/r w - - 0 1",               // pieces below the first rank
+        "4k3/8/8/8/8/8/8/4K2 w - - 0 1",                          // a rank of seven squares
+        "4k3/8/8/8/7/8/8/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/4K4 w - - 0 1",                          // a rank of nine squares
+        "4k3pppp/8/8/8/8/8/8/4K3 w - - 0 1",                      // past the h-file
+        "4k3/8/8/8/8/8/8/x3K3 w - - 0 1",                         // a letter that is no piece
+        "4k3/8/8/8/8/8/8/3.K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/0K7 w - - 0 1",                          // "0" and "9"
+        "4k3/8/8/8/8/8/8/9K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/4K3ppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp"
+        "ppppppppppppppppppppppppppppppppppppppppppppppppppppppppp w - - 0 1", // over-long
     };
     ASSERT_TRUE(setupGame("r3k2r/8/8/8/4P3/8/8/R3K2R b KQkq e3 5 20", 0));
     for (auto& k : game.keyHistory) k = 777;

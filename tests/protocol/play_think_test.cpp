@@ -220,7 +220,7 @@ TEST(PlayThink, HintNamesTheExpectedReply) {
 TEST(PlayThink, NodeRateMakesTheClockCountNodes) {
     // With "nps RATE" the clock counts RATE nodes to the second, and the move time is a node
     // budget (python-chess sends "nps 1" and "st NODES" for a node limit, with no clock). The
-    // clock is read every 8192 mainThread.nodes, so a search may pass its budget by that many and what
+    // clock is read every 1024 nodes, so a search may pass its budget by that many and what
     // the quiescence searches add meanwhile. The thinking lines show the processor time used,
     // here well under the ten seconds of the wall-clock case. "new" brings the wall clock back.
     struct Case { std::vector<std::string> lines; unsigned long long minNodes, maxNodes; };

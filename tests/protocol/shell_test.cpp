@@ -148,6 +148,23 @@ std::string perftTwo(EngineProcess& e) {
     return e.readUntil("Depth: 2 ", READ_MS, &seen, true) ? seen.back() : "<none>";
 }
 
+// A board field that describes no board is refused as an unplayable position is, and the
+// position before it stays: perft still counts the bare kings' three moves.
+TEST(Shell, MalformedBoardsAreRefused) {
+    EngineProcess e;
+    EXPECT_EQ(transcript(e, {"sd 1", "setboard 8/8/8/8/8/8/8/K6k w - - 0 1"}), Lines{});
+    for (const char* board : {"r3k2r/+qppqN2Q1p/BPBPPPPP/V3Kard", "8/8/8/8/8/8/K6k", "8/8/8/8/8/8/8/K6k/8",
+                              "8/8/8/8/8/8/8/K5k", "8/8/8/8/8/8/8/K7k", "8/8/8/8/8/8/8/K5xk", "8/8/8/8/8/8/8/K0k6",
+                              "8/8/8/8/8/8/8/K9k"}) {
+        SCOPED_TRACE(board);
+        const std::string fen = std::string(board) + " w - - 0 1";
+        EXPECT_EQ(transcript(e, {"setboard " + fen, fen}),
+                  (Lines{"tellusererror Illegal position", "tellusererror Illegal position"}));
+        EXPECT_EQ(perftOne(e), "Depth: 1 Nodes: 3 ");
+    }
+    expectQuitsCleanly(e);
+}
+
 TEST(Shell, BareFenAfterPingIsAnalysed) {
     EngineProcess e;
     e.send("sd 1");
@@ -265,6 +282,7 @@ TEST(Shell, CommandLine) {
     };
     const ExitCase exits[] = {
         {"-sd with a refused position", {"-sd", "3", "8/8/8/8/8/8/8/8 w - - 0 1"}, {"tellusererror Illegal position"}, 1},
+        {"-sd with a malformed board", {"-sd", "2", "r3k2r/+qppqN2Q1p/BPBPPPPP/V3Kard"}, {"tellusererror Illegal position"}, 1},
         {"--version", {"--version"}, {"Zandorth 5.10.5"}, 0},
         {"--version with more arguments", {"--version", "-sd", "3"}, {"Zandorth 5.10.5"}, 0},
         {"--help", {"--help"}, usage, 0},

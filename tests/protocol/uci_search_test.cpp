@@ -280,3 +280,47 @@ TEST(UciSearch, AHashTooLargeForTheMachineKeepsTheTable) {
     EXPECT_TRUE(legalAfter(START, {"e2e4"}, u.readBestMove()));
     EXPECT_EQ(u.quit(), 0);
 }
+
+namespace {
+
+// The engine's resident memory in MiB, from /proc.
+long residentMb(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) break;
+    std::fclose(f);
+    return kb < 0 ? -1 : kb / 1024;
+}
+
+} // namespace
+
+// The table's pages are the system's to supply before the first search, not during it: the
+// whole table is resident once the engine has answered, at start-up, after a new size in
+// either protocol, and after a new game.
+TEST(UciSearch, TheTableIsResidentBeforeTheAnswer) {
+    {
+        UciEngine u;
+        ASSERT_TRUE(u.ready());
+        EXPECT_GE(residentMb(u.process().pid()), 128);
+        u.send("setoption name Threads value 3");
+        u.send("setoption name Hash value 300");
+        u.send("ucinewgame");
+        u.send("isready");
+        u.readTo("readyok");
+        EXPECT_GE(residentMb(u.process().pid()), 256);
+        EXPECT_EQ(u.quit(), 0);
+    }
+    {
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        e.send("memory 300");
+        e.send("new");
+        e.send("ping 1");
+        ASSERT_TRUE(e.readUntil("pong 1", 20000));
+        EXPECT_GE(residentMb(e.pid()), 256);
+        e.send("quit");
+    }
+}

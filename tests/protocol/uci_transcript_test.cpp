@@ -18,6 +18,8 @@ const char* const MATE_IN_ONE = "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB
 const char* const MATED = "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
 const char* const STALEMATE = "7k/8/6Q1/8/8/8/8/K7 b - - 0 1";
 
+const char* const GO_REFUSED = "info string go: the last position was refused; no move until a position is accepted";
+
 std::string fen(const char* f) { return std::string("position fen ") + f; }
 
 std::string shuffleMoves(int plies) {
@@ -90,11 +92,19 @@ TEST(UciTranscript, Table) {
         {"a line too long",
          {"position startpos moves" + std::string(9000, ' ') + "e2e4"},
          {"info string line too long, ignored", "readyok"}},
-        {"a refused position keeps the last",
-         {fen(ONLY_MOVE), "position startpos moves e9e4", "go depth 2"},
-         {"info string position: illegal move e9e4", "info depth 1 score cp 0 pv a1b2",
-          "info depth 2 score cp 0 pv a1b2", "bestmove a1b2"},
-         "bestmove"},
+        // The interface means another board than the engine's: no move until a position is
+        // accepted, and a "go" that would wait for "stop" answers at once too.
+        {"no move after a refused position",
+         {fen(ONLY_MOVE), "position fen 8/8/8/8/8/8/3p1k2/4RK2 b - - 0 1", "go depth 2", "go infinite",
+          "position startpos moves e9e4", "go wtime 1000 btime 1000", "ucinewgame",
+          "position fen r3k2r/+qppqN2Q1p/BPBPPPPP/V3Kard w - - 0 1", "go depth 1",
+          "position startpos moves" + std::string(9000, ' ') + "e2e4", "go ponder", fen(ONLY_MOVE), "go depth 2"},
+         {"info string position: illegal position 8/8/8/8/8/8/3p1k2/4RK2 b - - 0 1", GO_REFUSED, "bestmove 0000",
+          GO_REFUSED, "bestmove 0000", "info string position: illegal move e9e4", GO_REFUSED, "bestmove 0000",
+          "info string position: illegal position r3k2r/+qppqN2Q1p/BPBPPPPP/V3Kard w - - 0 1", GO_REFUSED,
+          "bestmove 0000", "info string line too long, ignored", GO_REFUSED, "bestmove 0000",
+          "info depth 1 score cp 0 pv a1b2", "info depth 2 score cp 0 pv a1b2", "bestmove a1b2"},
+         "bestmove a1b2"},
         {"go depth",
          {fen(ONLY_MOVE), "go depth 3"},
          {"info depth 1 score cp 0 pv a1b2", "info depth 2 score cp 0 pv a1b2", "info depth 3 score cp 0 pv a1b2",

@@ -163,7 +163,7 @@ TEST(Search, StoppedSearchRestoresBoardAndStoresNothingForOpenNodes) {
     prepare("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     Snapshot before = Snapshot::take();
     timeBudget = 0;
-    startTime = 0; // long past: the first clock test, at node 8192, stops the search
+    startTime = 0; // long past: the first clock test, at node 1024, stops the search
     HashEntry rootBefore{};
     int score = 0;
     for (int d = 1; d <= 30 && mainThread.stop == 0; d++) {
@@ -171,8 +171,8 @@ TEST(Search, StoppedSearchRestoresBoardAndStoresNothingForOpenNodes) {
         score = searchIteration(mainThread, checkersOf(WHITE), d, score);
     }
     EXPECT_EQ(mainThread.stop, 1);
-    EXPECT_GE(mainThread.nodes, 8192u);
-    EXPECT_LT(mainThread.nodes, 16384u);
+    EXPECT_GE(mainThread.nodes, 1024u);
+    EXPECT_LT(mainThread.nodes, 2048u);
     EXPECT_TRUE(Snapshot::take() == before);
     HashEntry rootAfter = hashSlot(fullKey(mainThread.board, WHITE));
     EXPECT_EQ(std::memcmp(&rootBefore, &rootAfter, sizeof rootBefore), 0);

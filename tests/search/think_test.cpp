@@ -17,7 +17,12 @@ TEST(Think, TimeAllocationFollowsClockLevelAndMoveTime) {
         {40, 0, 0, 78, 30000, 90000, 239940},      // 2 to go: the target exceeds the cap
         {40, 0, 0, 80, 30000, 4390, 21950},        // the next control starts
         {0, 12000, 0, 0, 30000, 11625, 58125},     // half the increment is added
-        {0, 0, 0, 0, -100, 5, 5},                  // a negative clock
+        {0, 0, 0, 0, -100, 1, 1},                  // a negative clock
+        // A small clock keeps its last 300 ms, less half the increment: 0.02 s a move.
+        {0, 20, 0, 0, 100, 28, 140},               // one second: as before
+        {0, 20, 0, 0, 35, 16, 60},
+        {0, 20, 0, 0, 30, 10, 10},
+        {0, 20, 0, 0, 20, 1, 1},
         {-3, 0, 0, 0, 30000, 180000, 239945},      // a nonsense level counts one move
         {0, -100000, 0, 0, 30000, 239790, 239790}, // a negative target falls to the cap
         {0, 0, 0, 0, 2147483647, 402653183, 2013265915}, // a huge clock in 64 bits

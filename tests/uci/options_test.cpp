@@ -9,7 +9,7 @@
 #include "search/threads.h"
 #include "search/tt.h"
 #include "support/scratch_dir.h"
-#include "search/options.h"
+#include "game/options.h"
 #include "uci/options.h"
 
 TEST(UciOptions, HashSizesArePowersOfTwoWithinTheRange) {

@@ -16,4 +16,4 @@ cat >"$wrapper" <<END
 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='$WINEDLLOVERRIDES' exec '$WINE' '$win/zandorth.exe' "\$@"
 END
 chmod +x "$wrapper"
-ZANDORTH_BOOK_GAMES=0 bash "$src/tests/e2e/xboard_games.test.sh" "$wrapper" --cores 4
+ZANDORTH_BOOK_GAMES=0 bash "$src/tests/e2e/xboard_games.test.sh" "$wrapper" --threads 4

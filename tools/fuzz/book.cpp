@@ -6,6 +6,10 @@
 #include "harness.h"
 #include "game/gameend.h"
 
+// What an input leaves behind is harmless to the next: loadBookFrom replaces the whole book
+// and sets up the start position, nothing here searches (so the table, the clock and the
+// limits are never read), and the draw test of playMove reads only keys that this input's
+// moves wrote above the start position's ply 0.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzStartup();
     return 0;
@@ -37,6 +41,7 @@ void checkBookTables() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InputRun run;
     FILE* f = size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : nullptr;
     loadBookFrom(f);
     if (f) std::fclose(f);

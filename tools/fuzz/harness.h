@@ -1,10 +1,14 @@
 #pragma once
 // Shared start-up and consistency checks of the fuzz targets. A broken check aborts, so
 // libFuzzer keeps the input that caused it.
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 #include "game/game.h"
@@ -17,6 +21,11 @@
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/tables.h"
+#include "search/multipv.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/threads.h"
+#include "search/tt.h"
 // samePosition, shared with the unit tests.
 #include "position/board_support.h"
 
@@ -48,6 +57,57 @@ inline void feed(const void* p, size_t n) {
     }
 }
 
+// Hang detection that a loaded machine does not set off. A wall-clock time-out cannot tell a
+// hang from a process that gets a tenth of a core: the work an input does is counted instead,
+// as the processor time of the thread that runs it. It hangs when that passes
+// ZANDORTH_FUZZ_CPU_SECONDS (25 unless set), or when it gets next to no processor time for a
+// minute: then it waits for something that never comes (a read on the open pipe, a helper
+// that never stops), since even a starved thread is given some time in a minute.
+inline clockid_t inputThreadClock;
+inline std::atomic<bool> inInput{false};
+inline std::atomic<int64_t> inputStartCpuMs{0};
+
+inline int64_t clockMs(clockid_t c) {
+    timespec t;
+    clock_gettime(c, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+inline void watchInputs(int64_t cpuLimitMs) {
+    constexpr int64_t IDLE_WINDOW_MS = 60000, IDLE_CPU_MS = 5;
+    int64_t idleSinceWall = -1, idleSinceCpu = 0;
+    for (;;) {
+        sleep(1);
+        if (!inInput.load()) {
+            idleSinceWall = -1;
+            continue;
+        }
+        const int64_t cpu = clockMs(inputThreadClock), wall = clockMs(CLOCK_MONOTONIC);
+        if (cpu - inputStartCpuMs.load() > cpuLimitMs) {
+            dprintf(reportFd, "fuzz check failed: hang: %lld ms of processor time on one input\n",
+                    (long long)(cpu - inputStartCpuMs.load()));
+            std::abort();
+        }
+        if (idleSinceWall < 0 || cpu - idleSinceCpu > IDLE_CPU_MS) {
+            idleSinceWall = wall;
+            idleSinceCpu = cpu;
+        } else if (wall - idleSinceWall > IDLE_WINDOW_MS) {
+            dprintf(reportFd, "fuzz check failed: hang: no progress for %lld s (blocked)\n",
+                    (long long)((wall - idleSinceWall) / 1000));
+            std::abort();
+        }
+    }
+}
+
+// Marks one input's run for the watchdog; one at the top of every LLVMFuzzerTestOneInput.
+struct InputRun {
+    InputRun() {
+        inputStartCpuMs.store(clockMs(inputThreadClock));
+        inInput.store(true);
+    }
+    ~InputRun() { inInput.store(false); }
+};
+
 inline void fuzzStartup() {
     reportFd = dup(2);
     if (reportFd < 0) reportFd = 2;
@@ -58,6 +118,48 @@ inline void fuzzStartup() {
     inputWriter = fds[1];
     initZobrist();
     buildTables();
+    if (pthread_getcpuclockid(pthread_self(), &inputThreadClock) != 0) std::abort();
+    const char* limit = std::getenv("ZANDORTH_FUZZ_CPU_SECONDS");
+    const int64_t seconds = limit && std::atoi(limit) > 0 ? std::atoi(limit) : 25;
+    std::thread(watchInputs, seconds * 1000).detach();
+}
+
+// Every input starts from the same engine: what an earlier input set (clock, depth, node
+// rate, random, pondering, threads, lines, the table's size and entries, the ordering
+// tables and the line) would make its run depend on the inputs before it, and slower than it is alone.
+struct Settings {
+    int engineSide, timeLeft, maxDepth;
+    uint8_t ponderOn, analyzing, noPost, kibitzOn;
+    int pondering, moveTime, levelMoves, levelIncrement, nodeRate, randomLevel;
+    Move ponderMove;
+    char levelBase[16];
+};
+inline Settings startSettings;
+
+inline Settings currentSettings() {
+    Settings s{engineSide, timeLeft, maxDepth, ponderOn, analyzing, noPost, kibitzOn, pondering, moveTime,
+               levelMoves, levelIncrement, nodeRate, randomLevel, ponderMove, {}};
+    std::memcpy(s.levelBase, levelBase, sizeof levelBase);
+    return s;
+}
+
+// Call once the target's own start-up is done: the state every input starts from.
+inline void keepStartState() { startSettings = currentSettings(); }
+
+inline void restoreStartState(int tableMb) {
+    const Settings& s = startSettings;
+    engineSide = s.engineSide, timeLeft = s.timeLeft, maxDepth = s.maxDepth;
+    ponderOn = s.ponderOn, analyzing = s.analyzing, noPost = s.noPost, kibitzOn = s.kibitzOn;
+    pondering = s.pondering, moveTime = s.moveTime, levelMoves = s.levelMoves, levelIncrement = s.levelIncrement;
+    nodeRate = s.nodeRate, randomLevel = s.randomLevel, ponderMove = s.ponderMove;
+    std::memcpy(levelBase, s.levelBase, sizeof levelBase);
+    pendingLine[0] = 0;
+    setSearchThreads(1);
+    setMultiPv(1);
+    if (hashTableMb() != tableMb && !resizeHashTable(tableMb)) std::abort();
+    clearHashTable();
+    clearOrdering();
+    std::memset(pv, 0, sizeof pv);
 }
 
 // Everything that make and unmake must give back.

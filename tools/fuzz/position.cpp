@@ -2,7 +2,9 @@
 // on whatever position results.
 //
 // Input: the FEN text up to the first line end; the byte after it, when there is one,
-// picks the search depth (1..3).
+// picks the search depth (1..3). Every input starts from an empty table of 1 MiB and
+// cleared ordering tables; the board is whatever the last accepted FEN left, which only a
+// refused FEN meets (to check that it stays), and the setup overwrites it otherwise.
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -19,7 +21,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzStartup();
+    if (!resizeHashTable(1)) std::abort();
     setupGame(START_FEN, 1);
+    keepStartState();
     return 0;
 }
 
@@ -58,6 +62,8 @@ void shallowSearch(int depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InputRun run;
+    restoreStartState(1);
     size_t n = 0;
     while (n < size && n < sizeof fen - 1 && data[n] != '\n') ++n;
     std::memcpy(fen, data, n);

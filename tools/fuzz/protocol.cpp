@@ -6,7 +6,10 @@
 // when it is to move (bit 4: short searches, which read the lines that follow as input
 // while thinking); the rest is the lines, written to
 // a pipe on standard input and read back with the program's own line reader, so that a
-// "ping" takes the next line as it does in the program.
+// "ping" takes the next line as it does in the program. Every input starts from the same
+// engine (restoreStartState); "memory" and "cores" are kept small, since a table of gigabytes
+// or dozens of threads under the sanitizers would test the machine, not the engine, and
+// "egtpath" is passed over: it reaches outside the process.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,11 +22,12 @@
 #include "cecp/mainloop.h"
 #include "game/movetext.h"
 #include "system/lines.h"
-#include "search/options.h"
+#include "game/options.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "cecp/think.h"
 #include "search/root.h"
+#include "system/text.h"
 
 namespace {
 
@@ -122,17 +126,36 @@ void thinkOnce() {
 
 } // namespace
 
+// The table the inputs start with, and the most "memory" may ask for.
+constexpr int TABLE_MB = 4;
+constexpr int MAX_THREADS = 4;
+
+// A "memory" or "cores" line beyond those limits is dropped, and every "egtpath". The
+// number is read where the interpreter reads it: one character after the word, whatever it is.
+bool tooBig(const char* text) {
+    if (std::strncmp(text, "egtpath", 7) == 0) return true;
+    const size_t len = std::strlen(text);
+    int n = 0;
+    if (std::strncmp(text, "memory", 6) == 0) return parseInt(text + (len > 7 ? 7 : len), n) && n > TABLE_MB;
+    if (std::strncmp(text, "cores", 5) == 0) return parseInt(text + (len > 6 ? 6 : len), n) && n > MAX_THREADS;
+    return false;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzStartup();
+    if (!resizeHashTable(TABLE_MB)) std::abort();
+    keepStartState();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    InputRun run;
     const int start = data[0] & 7;
     const bool duringSearch = data[0] & 8;
     const bool thinking = data[0] & 16;
 
+    restoreStartState(TABLE_MB);
     // The dialog's settings of the last input stay out of this one.
     engineOptions = EngineOptions{};
     strengthLimited = false;
@@ -149,7 +172,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A closing line end and an empty line: a last "ping" then has its next line, as it has
     // from an interface. The writer stays open, so the input never meets its end.
-    feed(data + 1, size - 1);
+    // A "memory" or "cores" line beyond the limits never reaches the pipe, wherever the
+    // engine would read it (after a "ping", during a search).
+    for (size_t at = 1; at < size;) {
+        const uint8_t* nl = static_cast<const uint8_t*>(std::memchr(data + at, '\n', size - at));
+        const size_t end = nl ? size_t(nl - data) + 1 : size;
+        const size_t n = end - at < sizeof scratch - 1 ? end - at : sizeof scratch - 1;
+        std::memcpy(scratch, data + at, n);
+        scratch[n] = 0;
+        if (!tooBig(scratch)) feed(data + at, end - at);
+        at = end;
+    }
     if (size < 2 || data[size - 1] != '\n') feed("\n", 1);
     feed("\n", 1);
     uint64_t t = 0;

@@ -6,14 +6,16 @@
 // input. Searches are kept short: every "go" is cut to depth 3, 20000 nodes and 20 ms, and
 // a "stop" goes before each "go" and after the last line, so that an infinite or ponder
 // search always meets one. Options that would reach outside the process (a book file,
-// threads) are passed over.
+// threads, the endgame tables) are passed over. Every input starts from the same engine: the
+// settings, one thread, one line, an empty table of 4 MiB, and a new game (no line kept from
+// an earlier search).
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "game/game.h"
 #include "harness.h"
-#include "search/options.h"
+#include "game/options.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/threads.h"
@@ -63,15 +65,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!resizeHashTable(4)) std::abort();
     setBookFile("");
     searchInputHandler = readDuringUciSearch;
+    keepStartState();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    InputRun run;
     engineOptions = EngineOptions{};
     strengthLimited = false;
     strengthElo = STRENGTH_ELO_DEFAULT;
-    setSearchThreads(1);
+    restoreStartState(4);
+    newUciGame();
     if (data[0] & 4) {
         FILE* f = fmemopen(const_cast<char*>(BOOK), sizeof BOOK - 1, "r");
         loadBookFrom(f);
@@ -103,8 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (quit) continue;
         const char* args;
         const UciCommand c = findUciCommand(line, &args);
-        if (c == UCI_SETOPTION && (containsWord(args, "book") || containsWord(args, "threads"))) continue;
-        if (c == UCI_GO) {
+        if (c == UCI_SETOPTION &&
+            (containsWord(args, "book") || containsWord(args, "threads") || containsWord(args, "syzygy")))
+            continue;
+        if (c == UCI_GO && !answerGoWithoutPosition()) {
             parseGo(args, limits);
             if (limits.depth == 0 || limits.depth > 3) limits.depth = 3;
             if (limits.mate > 2) limits.mate = 2;
@@ -114,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             clampClock(limits.clock[WHITE]);
             clampClock(limits.clock[BLACK]);
             quit = !runGo(limits);
-        } else {
+        } else if (c != UCI_GO) {
             quit = !handleUciLine(line);
         }
         checkBoard();

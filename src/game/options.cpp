@@ -1,4 +1,4 @@
-#include "search/options.h"
+#include "game/options.h"
 
 #include <cstdio>
 #include <cstring>
