@@ -158,8 +158,8 @@ inline void restoreStartState(int tableMb) {
     setMultiPv(1);
     if (hashTableMb() != tableMb && !resizeHashTable(tableMb)) std::abort();
     clearHashTable();
-    clearOrdering();
-    std::memset(pv, 0, sizeof pv);
+    clearOrdering(mainThread);
+    std::memset(mainThread.pv, 0, sizeof mainThread.pv);
 }
 
 // Everything that make and unmake must give back.
