@@ -31,18 +31,29 @@ uint64_t sideMask;
 bool sideUsed;     // pointed at since its last clear
 bool sideWanted;
 
-// Aligned as the main table is; entries a power of two.
+// Replaces the block behind `block` with a zeroed one of `entries`, aligned to TABLE_ALIGN,
+// and asks for huge pages before it is first touched (without them it still works). On
+// failure the old block stays.
+HashEntry* replaceBlock(void*& block, uint64_t entries) {
+    const size_t bytes = size_t(entries) * sizeof(HashEntry);
+    void* fresh = std::calloc(bytes + TABLE_ALIGN, 1);
+    if (!fresh) return nullptr;
+    std::free(block);
+    block = fresh;
+    const uintptr_t start = (uintptr_t(fresh) + TABLE_ALIGN - 1) & ~uintptr_t(TABLE_ALIGN - 1);
+    HashEntry* table = reinterpret_cast<HashEntry*>(start);
+    adviseHugePages(table, bytes);
+    return table;
+}
+
+// The side table; entries a power of two.
 bool allocateSide(uint64_t entries) {
     const size_t bytes = size_t(entries) * sizeof(HashEntry);
-    void* block = std::calloc(bytes + TABLE_ALIGN, 1);
-    if (!block) return false;
-    std::free(sideBlock);
-    sideBlock = block;
-    const uintptr_t start = (uintptr_t(block) + TABLE_ALIGN - 1) & ~uintptr_t(TABLE_ALIGN - 1);
-    sideTable = reinterpret_cast<HashEntry*>(start);
+    HashEntry* table = replaceBlock(sideBlock, entries);
+    if (!table) return false;
+    sideTable = table;
     sideMask = entries - 1;
     sideUsed = false;
-    adviseHugePages(sideTable, bytes);
     // Its pages touched now, as the main table's are (a quarter of its size: one thread).
     std::memset(static_cast<void*>(sideTable), 0, bytes);
     return true;
@@ -67,16 +78,11 @@ bool allocateTable(uint64_t entries) {
     // (the system promises more than it has) but later, with the program or another killed.
     const uint64_t machine = physicalMemory();
     if (machine != 0 && bytes > machine) return false;
-    void* block = std::calloc(bytes + TABLE_ALIGN, 1);
-    if (!block) return false;
-    std::free(tableBlock);
-    tableBlock = block;
-    const uintptr_t start = (uintptr_t(block) + TABLE_ALIGN - 1) & ~uintptr_t(TABLE_ALIGN - 1);
-    hashTable = reinterpret_cast<HashEntry*>(start);
+    HashEntry* table = replaceBlock(tableBlock, entries);
+    if (!table) return false;
+    hashTable = table;
     hashMask = entries - 1;
     hashTableUsed.store(false, std::memory_order_relaxed);
-    // Asks for huge pages before the table is first touched; without them it still works.
-    adviseHugePages(hashTable, bytes);
     return true;
 }
 

@@ -15,6 +15,24 @@ void writeBook(const TempDir& dir) {
             "1. e4 e5 2. Nf3 Nc6 1-0\n\n";
 }
 
+// After a `go` that must search: the first line is a thinking line, then the move comes.
+void expectSearchedMove(Session& s) {
+    s.engine().send("go");
+    std::string line;
+    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
+    EXPECT_EQ(line.rfind(" 1 ", 0), 0u) << line; // a thinking line: the engine searched
+    EXPECT_TRUE(s.engine().readUntil("move ", TIMEOUT_MS, nullptr, true));
+}
+
+// After `new` the book answers the first `go` at once.
+void expectBookMoveAfterNew(Session& s) {
+    s.engine().send("new");
+    s.engine().send("go");
+    std::string line;
+    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
+    EXPECT_EQ(line, "move e2e4");
+}
+
 TEST(GameBook, PlaysTheStoredLineAndAnswersInIt) {
     TempDir dir;
     writeBook(dir);
@@ -40,16 +58,8 @@ TEST(GameBook, SetUpPositionsSwitchItOffUntilNew) {
     s.engine().send("force");
     s.engine().send("sd 2");
     s.engine().send("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    s.engine().send("go");
-    std::string line;
-    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
-    EXPECT_EQ(line.rfind(" 1 ", 0), 0u) << line; // a thinking line: the engine searched
-    EXPECT_TRUE(s.engine().readUntil("move ", TIMEOUT_MS, nullptr, true));
-
-    s.engine().send("new");
-    s.engine().send("go");
-    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
-    EXPECT_EQ(line, "move e2e4");
+    expectSearchedMove(s);
+    expectBookMoveAfterNew(s);
 }
 
 TEST(GameBook, TheDialogsOwnBookSwitchesItOffAndOnAgainFromTheNextGame) {
@@ -61,17 +71,10 @@ TEST(GameBook, TheDialogsOwnBookSwitchesItOffAndOnAgainFromTheNextGame) {
     s.engine().send("option OwnBook=0");
     s.engine().send("new");
     s.engine().send("sd 2");
-    s.engine().send("go");
-    std::string line;
-    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
-    EXPECT_EQ(line.rfind(" 1 ", 0), 0u) << line; // a thinking line: the engine searched
-    EXPECT_TRUE(s.engine().readUntil("move ", TIMEOUT_MS, nullptr, true));
+    expectSearchedMove(s);
 
     s.engine().send("option OwnBook=1");
-    s.engine().send("new");
-    s.engine().send("go");
-    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
-    EXPECT_EQ(line, "move e2e4");
+    expectBookMoveAfterNew(s);
 }
 
 } // namespace
