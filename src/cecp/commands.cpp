@@ -7,6 +7,7 @@
 #include "system/text.h"
 #include "system/lines.h"
 #include "cecp/think.h"
+#include "game/book.h"
 #include "game/game.h"
 #include "game/movetext.h"
 #include "game/settings.h"
@@ -27,7 +28,7 @@
 // draw=0: the engine never accepts a draw, and an offer during its search would only cut
 // the thinking short.
 extern const char FEATURE_LINE[] =
-    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0"
+    "feature setboard=1 myname=\"" ZANDORTH_NAME "\" variants=\"normal,fischerandom\" colors=0 ping=1 draw=0 sigint=0"
     " sigterm=0 smp=1 memory=1 nps=1 exclude=1"
 #ifdef ZANDORTH_SYZYGY
     " egt=\"syzygy\""
@@ -128,7 +129,7 @@ void printHint(int outsideSearch) {
         m = legalPvMove(game, mainThread, game.sideToMove, 0);
     if (m == 0) return;
     char text[8];
-    formatMove(m, text);
+    formatGameMove(m, text);
     std::printf("Hint: %s\n", text);
 }
 
@@ -137,7 +138,7 @@ void printHint(int outsideSearch) {
 void printStatus() {
     const int left = rootMovesTotal > rootMoveNumber ? rootMovesTotal - rootMoveNumber : 0;
     char text[8] = "";
-    if (rootMove != 0 && rootMovesTotal > 0) formatMove(rootMove, text);
+    if (rootMove != 0 && rootMovesTotal > 0) formatGameMove(rootMove, text);
     std::printf("stat01: %llu %llu %d %d %d%s%s\n", (unsigned long long)((shownElapsedMs() + 4) / 10),
                 (unsigned long long)totalNodes(), iterationDepth, left, rootMovesTotal, text[0] ? " " : "", text);
 }
@@ -160,6 +161,27 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     if (begins(line, "setboard", 8)) {
         if (!outsideSearch) return CMD_DEFER;
         setupFromCommand(argumentAt(line, 9));
+        return CMD_DONE;
+    }
+    if (begins(line, "variant", 7)) {
+        // Sent after "new", before the game's first move or set-up: the game so far is the
+        // start position under the variant's rules until a setboard comes.
+        if (!outsideSearch) return CMD_DEFER;
+        char name[32];
+        copyWord(argumentAt(line, 8), name, sizeof name);
+        const bool fischer = std::strcmp(name, "fischerandom") == 0;
+        if (!fischer && std::strcmp(name, "normal") != 0) {
+            std::printf("Error (unsupported variant): %s\n", name);
+            return CMD_DONE;
+        }
+        if (fischer != gameChess960) {
+            gameChess960 = fischer;
+            setupGame(START_FEN, 1);
+            if (fischer) game.bookActive = 0;
+            else loadBook();
+            applyOwnBook();
+            clearExcludedRootMoves();
+        }
         return CMD_DONE;
     }
     if (begins(line, "easy", 4)) {

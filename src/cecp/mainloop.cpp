@@ -108,6 +108,8 @@ int mainLoop(const char* firstLine) {
             if (gamePly(game) > 0) takeBackMove();
             break;
         case CMD_NEW:
+            // A variant is announced after "new", for each game anew.
+            gameChess960 = false;
             loadBook();
             applyOwnBook();
             maxDepth = startDepth;

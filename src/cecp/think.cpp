@@ -131,7 +131,7 @@ ThinkResult think(int t) {
         m = list.move[0];
     }
     char text[8];
-    formatMove(m, text);
+    formatGameMove(m, text);
     printf("move %s\n", text);
     if (noPost != 1 && kibitzOn) {
         const uint64_t all = totalNodes(), quiet = totalQNodes();

@@ -217,7 +217,8 @@ void loadBookFrom(FILE* f) {
     if (g < BOOK_GAMES) endGame(r, g);
     if (g < BOOK_GAMES) bookSide[g] = 2;
     setupGame(START_FEN, 1);
-    game.bookActive = (bookCount[0] > 0 || bookCount[1] > 0) ? 1 : 0;
+    // The book's lines are standard chess: a Chess960 game never follows them.
+    game.bookActive = (bookCount[0] > 0 || bookCount[1] > 0) && !game.chess960 ? 1 : 0;
     engineSide = 1;
     randomLevel = 0;
 }

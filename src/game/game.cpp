@@ -7,9 +7,10 @@
 #include "search/tt.h"
 
 Position game;
+bool gameChess960 = false;
 
 bool setupGame(const char* text, int clearHash) {
-    if (!setupPosition(game, text)) return false;
+    if (!setupPosition(game, text, gameChess960)) return false;
     if (clearHash) clearHashTable();
     return true;
 }

@@ -3,6 +3,8 @@
 #include "position/board.h"
 
 extern Position game; // written by the protocol loops (and their input handlers) alone
+// Whether setupGame sets positions up under Chess960 rules: CECP's variant, reset by "new".
+extern bool gameChess960;
 
 // Sets the game up from the FEN text (as setupPosition); with clearHash the table is emptied
 // too. False, changing nothing, for a refused position.

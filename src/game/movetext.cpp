@@ -28,8 +28,21 @@ int parseMove(Position& pos, char* text, int side, Move expected) {
 
     // Castling, with letters or with the digit zero as people and some programs write it, is
     // read as the king's move to its castling square; the buffer is rewritten so that a
-    // caller's message shows that move. O-O-O first, since O-O is its prefix.
-    if (std::strncmp(text, "O-O", 3) == 0 || std::strncmp(text, "0-0", 3) == 0) {
+    // caller's message shows that move. O-O-O first, since O-O is its prefix. Under Chess960
+    // rules the king's square says nothing (it may stay where it is), so the castle of that
+    // side is looked for instead.
+    const bool castleText = std::strncmp(text, "O-O", 3) == 0 || std::strncmp(text, "0-0", 3) == 0;
+    if (castleText && pos.chess960) {
+        const bool queenSide = text[3] == '-' && text[4] == text[0];
+        auto isCastle = [&](Move m) { return moveIsCastle960(m) && (moveTo(m) < moveFrom(m)) == queenSide; };
+        if (expected) return isCastle(expected) ? expected : 0;
+        MoveList list;
+        generateLegal(pos, side, list);
+        for (int i = 0; i < list.count; i++)
+            if (isCastle(list.move[i])) return list.move[i];
+        return 0;
+    }
+    if (castleText) {
         bool queenSide = text[3] == '-' && text[4] == text[0];
         text[0] = 'K';
         text[1] = queenSide ? 'c' : 'g';
@@ -107,6 +120,13 @@ int parseMove(Position& pos, char* text, int side, Move expected) {
     return 0;
 }
 
+int formatGameMove(Move m, char* buf) {
+    if (!moveIsCastle960(m)) return formatMove(m, buf);
+    const char* text = moveTo(m) > moveFrom(m) ? "O-O" : "O-O-O";
+    std::strcpy(buf, text);
+    return int(std::strlen(text));
+}
+
 void printPvLine() { printPvLine(mainThread.pv[0]); }
 
 void printPvLine(const Move* line) {
@@ -115,12 +135,12 @@ void printPvLine(const Move* line) {
     int n = 0;
     if (ponderMove && pondering) {
         buf[n++] = '(';
-        n += formatMove(ponderMove, buf + n);
+        n += formatGameMove(ponderMove, buf + n);
         buf[n++] = ')';
         buf[n++] = ' ';
     }
     for (int i = 0; i < MAX_PLY && line[i]; i++) {
-        n += formatMove(line[i], buf + n);
+        n += formatGameMove(line[i], buf + n);
         buf[n++] = ' ';
     }
     std::fwrite(buf, 1, size_t(n), stdout);

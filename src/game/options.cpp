@@ -114,6 +114,8 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"UCI_Elo", OPTION_SPIN, IN_BOTH, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, "an Elo rating",
      [] { return strengthElo; }, nullptr, [](int elo, const char*, OptionSay) { return strengthElo = elo, true; },
      false, false},
+    {"UCI_Chess960", OPTION_CHECK, IN_UCI, 0, 1, nullptr, [] { return int(engineOptions.uciChess960); }, nullptr,
+     [](int on, const char*, OptionSay) { return setFlag(engineOptions.uciChess960, on); }, false, false},
     {"SyzygyPath", OPTION_FILE, IN_UCI, 0, 0, nullptr, nullptr, [] { return (const char*)syzygyPath; },
      setSyzygyPath, false, true},
     {"SyzygyProbeDepth", OPTION_SPIN, IN_BOTH, 1, MAX_SYZYGY_PROBE_DEPTH, "a number",

@@ -10,6 +10,7 @@ struct EngineOptions {
     bool ponder = true;           // UCI: the interface may let the engine ponder; announced only
     int moveOverheadMs = 10;      // UCI: taken off the clock before the time is allocated
     int cecpMoveOverheadMs = 0;   // CECP's, 0 by default: its clock has always been used whole
+    bool uciChess960 = false;     // UCI: positions are set up and castles written under Chess960 rules
 };
 extern EngineOptions engineOptions;
 

@@ -1,5 +1,6 @@
 #include "movegen/generate.h"
 #include "movegen/attacks.h"
+#include "movegen/castling.h"
 #include "movegen/enpassant.h"
 #include "position/tables.h"
 
@@ -216,7 +217,12 @@ inline void quietsTo(const Position& pos, Cursor& o, int side, Square k, Bitboar
 
     // Castling: the rooks in ascending order, so the queen side comes first. The king must
     // stand on its own square; a set-up position may hold rights that do not fit.
-    if ((pos.stateFlags >> side) & 0x140) {
+    if (pos.chess960) {
+        if ((pos.stateFlags >> side) & 0x140) {
+            if (Move m = castle960(pos, side, k, side + 2)) put(o, m);
+            if (Move m = castle960(pos, side, k, side)) put(o, m);
+        }
+    } else if ((pos.stateFlags >> side) & 0x140) {
         const int home = side == WHITE ? 4 : 60;
         if (k == home) {
             const int r0 = side == WHITE ? 0 : 56;

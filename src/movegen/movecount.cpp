@@ -1,5 +1,6 @@
 #include "movegen/movecount.h"
 #include "movegen/attacks.h"
+#include "movegen/castling.h"
 #include "movegen/enpassant.h"
 #include "position/tables.h"
 
@@ -29,6 +30,7 @@ inline int kingMoves(const Board& pos, Bitboard targets, int side) {
 
 inline int castlings(const Position& pos, int side, Square k, Bitboard pinned) {
     if (!((pos.stateFlags >> side) & 0x140)) return 0;
+    if (pos.chess960) return (castle960(pos, side, k, side + 2) != 0) + (castle960(pos, side, k, side) != 0);
     const int home = side == WHITE ? 4 : 60;
     if (k != home) return 0;
     const int r0 = side == WHITE ? 0 : 56;

@@ -29,12 +29,20 @@ inline constexpr int MAX_MOVES = 256;
 //   bits  0-5  from      bits 13-15 piece
 //   bits  6-11 to        bits 16-18 promotion (0 none)
 //   bit  12    side      bits 19-21 captured (0 none, ENP for en passant)
+//   bit  22    castling under Chess960 rules (MOVE_CASTLE)
+// A standard castle is the king's move of two files (e1g1) without bit 22. Under Chess960
+// rules every castle is the king "taking" its own rook, to = the rook's square, with bit 22:
+// there the king may end on its own square or where the rook stands, and f1g1 may be both
+// a plain move and a castle, so only the flag tells them apart.
+inline constexpr int MOVE_CASTLE = 1 << 22;
+inline constexpr int MOVE_BITS = 23;
 inline constexpr int moveFrom(Move m) { return m & 63; }
 inline constexpr int moveTo(Move m) { return (m >> 6) & 63; }
 inline constexpr int moveSide(Move m) { return (m >> 12) & 1; }
 inline constexpr int movePiece(Move m) { return (m >> 13) & 7; }
 inline constexpr int movePromotion(Move m) { return (m >> 16) & 7; }
 inline constexpr int moveCaptured(Move m) { return (m >> 19) & 7; }
+inline constexpr bool moveIsCastle960(Move m) { return (m & MOVE_CASTLE) != 0; }
 inline constexpr bool moveIsQuiet(Move m) { return (m & (63 << 16)) == 0; } // no capture, no promotion
 inline constexpr Move packMove(int from, int to, int side, int piece, int promotion = 0, int captured = 0) {
     return from | to << 6 | side << 12 | piece << 13 | promotion << 16 | captured << 19;
@@ -68,7 +76,14 @@ struct Position : Board {
     int stateFlags;                 // 10 bits, see above
     int gameCounter;                // bits 0-9 ply, bits 10-16 fiftyCount
     int setupPly;                   // the ply at which the position was set up
-    uint64_t undoStack[GAME_PLIES]; // gameCounter | stateFlags << 17 | move << 27, indexed by ply
+    // Castling. The rook of each right, by right bit - 6 (WK, BK, WQ, BQ): the corners in
+    // standard chess, the files the FEN named under Chess960 rules. castleMask[s] keeps
+    // the rights that survive a rook leaving or being taken on s.
+    uint8_t chess960;               // Chess960 rules: castles carry MOVE_CASTLE
+    uint8_t shredderFen;            // the castling field was read as rook files (HAha)
+    int8_t castleRook[4];
+    uint16_t castleMask[64];
+    uint64_t undoStack[GAME_PLIES]; // gameCounter | stateFlags << 17 | move << 27 (MOVE_BITS), indexed by ply
     uint64_t keyHistory[GAME_PLIES]; // fullKey of the position at each ply of the current line
 };
 

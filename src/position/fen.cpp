@@ -4,6 +4,7 @@
 #include "movegen/attacks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 uint64_t zobrist[4096];
@@ -82,10 +83,54 @@ static bool wellFormedBoard(const char* board) {
     return ranks == 8 && (squares == 0 || squares == 8);
 }
 
+// The key of a Chess960 right whose rook stands away from its corner, so that two set-ups
+// with the same men and rights but other castling rooks differ. The rook files do not change
+// in a game, so the key is laid on the pieces' key once, at the set-up; standard rights add
+// nothing and keep their keys.
+static uint64_t castleFileKey(int right, int square) {
+    uint64_t z = 0x960ULL << 32 | uint64_t(right) << 8 | uint64_t(square);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+constexpr int STANDARD_ROOK[4] = {7, 63, 0, 56}; // WK, BK, WQ, BQ
+
+// Reads a Chess960 castling field into rights and rook squares: K and Q the outermost rook
+// on that side of the king, A-H the rook on that file (lower case for Black). False for a
+// letter that names no rook of its side on the first rank, a king off that rank, or two rooks
+// for one right.
+static bool readCastling960(const Board& b, const char* field, int& flags, int8_t rook[4], bool& shredder) {
+    for (const char* c = field; *c; ++c) {
+        const bool white = *c >= 'A' && *c <= 'Z';
+        const char l = white ? char(*c + 32) : *c;
+        if (l != 'k' && l != 'q' && (l < 'a' || l > 'h')) continue;
+        const int side = white ? WHITE : BLACK, base = side == WHITE ? 0 : 56;
+        const int k = b.kingSquare[side];
+        if ((k & 56) != base) return false;
+        const Bitboard rooks = b.pieceBoard[ROOK] & b.colourBoard[side] & (Bitboard(0xff) << base);
+        int r;
+        if (l == 'k' || l == 'q') {
+            const Bitboard beyond = l == 'k' ? rooks & ~((BIT[k] << 1) - 1) : rooks & (BIT[k] - 1);
+            if (!beyond) return false;
+            r = l == 'k' ? 63 - std::countl_zero(beyond) : std::countr_zero(beyond);
+        } else {
+            r = base + (l - 'a');
+            if (!(rooks & BIT[r])) return false;
+            shredder = true;
+        }
+        const int i = side + (r < k ? 2 : 0);
+        if ((flags & (64 << i)) && rook[i] != r) return false;
+        flags |= 64 << i;
+        rook[i] = int8_t(r);
+    }
+    return true;
+}
+
 // Input outside the FEN rules never indexes outside the board: a malformed board field is
 // refused, over-long fields are cut, the halfmove clock is clamped to 0..127 and the
 // fullmove number to 1..MAX_SETUP_MOVE.
-bool setupPosition(Position& pos, const char* text) {
+bool setupPosition(Position& pos, const char* text, bool chess960) {
     char board[136], side[2], castle[5], ep[3], half[16], full[16];
     const char* p = text ? text : "";
     p = copyWord(p, board, sizeof board);
@@ -137,11 +182,18 @@ bool setupPosition(Position& pos, const char* text) {
 
     int stm = side[0] == 'b' ? BLACK : WHITE;
     int flags = 0;
-    for (const char* c = castle; *c; ++c) {
-        if (*c == 'K') flags |= CASTLE_WK;
-        if (*c == 'Q') flags |= CASTLE_WQ;
-        if (*c == 'k') flags |= CASTLE_BK;
-        if (*c == 'q') flags |= CASTLE_BQ;
+    int8_t rook[4];
+    for (int i = 0; i < 4; ++i) rook[i] = int8_t(STANDARD_ROOK[i]);
+    bool shredder = false;
+    if (!chess960) {
+        for (const char* c = castle; *c; ++c) {
+            if (*c == 'K') flags |= CASTLE_WK;
+            if (*c == 'Q') flags |= CASTLE_WQ;
+            if (*c == 'k') flags |= CASTLE_BK;
+            if (*c == 'q') flags |= CASTLE_BQ;
+        }
+    } else if (!readCastling960(np, castle, flags, rook, shredder)) {
+        return false;
     }
     if (ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8') flags |= (ep[0] - 'a') + 8 * (ep[1] - '1');
 
@@ -160,7 +212,17 @@ bool setupPosition(Position& pos, const char* text) {
     if (attackersOf(np, np.kingSquare[stm ^ 1], stm ^ 1) || (kingAttacks[np.kingSquare[stm ^ 1]] & np.pieceBoard[KING] & np.colourBoard[stm]))
         return false;
 
+    if (chess960)
+        for (int i = 0; i < 4; ++i)
+            if ((flags & (64 << i)) && rook[i] != STANDARD_ROOK[i]) np.hashKey ^= castleFileKey(i, rook[i]);
+
     static_cast<Board&>(pos) = np;
+    pos.chess960 = chess960;
+    pos.shredderFen = shredder;
+    for (int i = 0; i < 4; ++i) pos.castleRook[i] = rook[i];
+    for (int s = 0; s < 64; ++s) pos.castleMask[s] = chess960 ? 1023 : uint16_t(castleMask[s]);
+    if (chess960)
+        for (int i = 0; i < 4; ++i) pos.castleMask[rook[i]] &= uint16_t(~(64 << i));
     pos.sideToMove = stm;
     pos.stateFlags = flags;
     pos.gameCounter = ply + FIFTY_UNIT * halfmove;
@@ -168,4 +230,55 @@ bool setupPosition(Position& pos, const char* text) {
     pos.keyHistory[ply] = fullKey(pos, stm);
     pos.setupPly = ply;
     return true;
+}
+
+int formatFen(const Position& pos, char* buf) {
+    int n = 0;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const int sq = rank * 8 + file, kind = pieceOn(pos, sq);
+            if (kind == ENP) {
+                ++empty;
+                continue;
+            }
+            if (empty) buf[n++] = char('0' + empty), empty = 0;
+            const bool white = (pos.colourBoard[WHITE] & BIT[sq]) != 0;
+            buf[n++] = char(PIECE_LETTERS[kind] + (white ? 0 : 32));
+        }
+        if (empty) buf[n++] = char('0' + empty);
+        if (rank) buf[n++] = '/';
+    }
+    buf[n++] = ' ';
+    buf[n++] = pos.sideToMove == WHITE ? 'w' : 'b';
+    buf[n++] = ' ';
+    const int before = n;
+    // KQkq order: each side's king side first.
+    for (int side = 0; side < 2; ++side) {
+        for (int q = 0; q < 2; ++q) {
+            const int i = side + 2 * q;
+            if (!(pos.stateFlags & (64 << i))) continue;
+            const int r = pos.castleRook[i], base = side == WHITE ? 0 : 56;
+            char letter = q ? 'Q' : 'K';
+            if (pos.shredderFen) {
+                letter = char('A' + (r & 7));
+            } else if (pos.chess960) {
+                // K and Q mean the outermost rook; another one needs its file.
+                const Bitboard rooks = pos.pieceBoard[ROOK] & pos.colourBoard[side] & (Bitboard(0xff) << base);
+                const Bitboard outer = q ? rooks & (BIT[r] - 1) : rooks & ~((BIT[r] << 1) - 1);
+                if (outer) letter = char('A' + (r & 7));
+            }
+            buf[n++] = side == WHITE ? letter : char(letter + 32);
+        }
+    }
+    if (n == before) buf[n++] = '-';
+    buf[n++] = ' ';
+    if (const int ep = epSquare(pos)) {
+        buf[n++] = char('a' + (ep & 7));
+        buf[n++] = char('1' + (ep >> 3));
+    } else {
+        buf[n++] = '-';
+    }
+    n += std::snprintf(buf + n, size_t(FEN_SIZE - n), " %d %d", fiftyCount(pos), gamePly(pos) / 2 + 1);
+    return n;
 }

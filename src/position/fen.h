@@ -13,7 +13,15 @@ void initZobrist();
 // the position cannot be played (a side without exactly one king, material no game can
 // reach, or the side not to move in check). Nothing else is touched: the caller clears the
 // table when the game starts afresh.
-bool setupPosition(Position& p, const char* text);
+// With chess960 the castling field may name the rooks by file as well (Shredder-FEN "HAha",
+// or X-FEN, where K and Q stand for the outermost rook on that side of the king); a letter
+// that names no rook of that side on its first rank beside its king on that rank is refused.
+bool setupPosition(Position& p, const char* text, bool chess960 = false);
+// The FEN of p, its castling field in the form it was read in (rook files after a Shredder-FEN,
+// else KQkq with a file letter only where K or Q would name another rook). buf holds at
+// least FEN_SIZE bytes; returns the length.
+inline constexpr int FEN_SIZE = 96;
+int formatFen(const Position& p, char* buf);
 
 // hashKey with the key of the side to move and the whole stateFlags word.
 inline uint64_t fullKey(const Position& p, int side) { return p.hashKey ^ zobrist[1024 + 2048 * side + p.stateFlags]; }

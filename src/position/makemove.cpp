@@ -8,7 +8,7 @@ bool takeBack(Position& p, Move& taken) {
     if (ply == 0 || ply <= p.setupPly) return false;
     p.sideToMove ^= 1;
     uint64_t e = p.undoStack[ply - 1];
-    Move m = Move((e >> 27) & 0x3fffff);
+    Move m = Move((e >> 27) & ((1 << MOVE_BITS) - 1));
     if (m) doMoveInline(p, m, p.sideToMove, -1);
     restoreStateWords(p, e);
     taken = m;

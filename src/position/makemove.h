@@ -34,7 +34,7 @@ inline void doMoveInline(Position& pos, Move m, int side, int sign) {
             capSq = (from & 56) | (to & 7);
             removed = PAWN;
         }
-        if (cap == ROOK && ((pos.stateFlags >> opp) & 0x140)) pos.stateFlags &= castleMask[to];
+        if (cap == ROOK && ((pos.stateFlags >> opp) & 0x140)) pos.stateFlags &= pos.castleMask[to];
         pos.pieceBoard[removed] ^= BIT[capSq];
         pos.colourBoard[opp] ^= BIT[capSq];
         pos.hashKey ^= pieceKey(opp, removed, capSq);
@@ -47,20 +47,34 @@ inline void doMoveInline(Position& pos, Move m, int side, int sign) {
     }
 
     if (piece == ROOK) {
-        if ((pos.stateFlags >> side) & 0x140) pos.stateFlags &= castleMask[from];
+        if ((pos.stateFlags >> side) & 0x140) pos.stateFlags &= pos.castleMask[from];
     } else if (piece == KING) {
-        pos.kingSquare[side] = pos.kingSquare[side] == from ? to : from;
         pos.stateFlags &= ~(0x140 << side);
-        if (((from ^ to) & 3) == 2) {
-            int rf, rt;
-            if (to == 62) rf = 63, rt = 61;
-            else if (to == 6) rf = 7, rt = 5;
-            else if (to == 2) rf = 0, rt = 3;
-            else rf = 56, rt = 59;
-            const Bitboard r = BIT[rf] | BIT[rt];
-            pos.colourBoard[side] ^= r;
-            pos.pieceBoard[ROOK] ^= r;
-            pos.hashKey ^= pieceKey(side, ROOK, rf) ^ pieceKey(side, ROOK, rt);
+        if (m & MOVE_CASTLE) {
+            // The lines above moved the king onto its rook's square; what is left turns that
+            // into king from -> kt and rook to -> rt. Every step is an XOR, so the same code
+            // takes the castle back, whichever of the four squares coincide.
+            const int base = from & 56;
+            const int kt = base + (to > from ? 6 : 2), rt = base + (to > from ? 5 : 3);
+            pos.colourBoard[side] ^= BIT[kt] ^ BIT[rt];
+            pos.pieceBoard[KING] ^= BIT[to] ^ BIT[kt];
+            pos.pieceBoard[ROOK] ^= BIT[to] ^ BIT[rt];
+            pos.hashKey ^= pieceKey(side, KING, to) ^ pieceKey(side, KING, kt) ^ pieceKey(side, ROOK, to) ^
+                           pieceKey(side, ROOK, rt);
+            pos.kingSquare[side] = sign > 0 ? kt : from;
+        } else {
+            pos.kingSquare[side] = pos.kingSquare[side] == from ? to : from;
+            if (((from ^ to) & 3) == 2) {
+                int rf, rt;
+                if (to == 62) rf = 63, rt = 61;
+                else if (to == 6) rf = 7, rt = 5;
+                else if (to == 2) rf = 0, rt = 3;
+                else rf = 56, rt = 59;
+                const Bitboard r = BIT[rf] | BIT[rt];
+                pos.colourBoard[side] ^= r;
+                pos.pieceBoard[ROOK] ^= r;
+                pos.hashKey ^= pieceKey(side, ROOK, rf) ^ pieceKey(side, ROOK, rt);
+            }
         }
     } else if (piece == PAWN) {
         if (((from ^ to) & 8) == 0) {

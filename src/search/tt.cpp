@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "movegen/attacks.h"
+#include "movegen/castling.h"
 #include "search/threads.h"
 #include "system/platform.h"
 
@@ -168,7 +169,13 @@ void searchSideTable(bool on) {
 const HashEntry* mainHashTable() { return mainTable ? mainTable : hashTable; }
 
 bool hashMoveFits(const Position& pos, Move m, int side) {
-    if (m <= 0 || m >= (1 << 22) || moveSide(m) != side) return false;
+    if (m <= 0 || m >= (1 << MOVE_BITS) || moveSide(m) != side) return false;
+    // A castle of the other rules never fits: their move words differ.
+    if (moveIsCastle960(m)) {
+        if (!pos.chess960 || movePiece(m) != KING || (m & (63 << 16)) || moveFrom(m) != pos.kingSquare[side]) return false;
+        const int i = side + (moveTo(m) < moveFrom(m) ? 2 : 0);
+        return pos.castleRook[i] == moveTo(m) && castle960(pos, side, moveFrom(m), i) == m;
+    }
     const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
     const int promo = movePromotion(m), cap = moveCaptured(m);
     const Bitboard own = pos.colourBoard[side], enemy = pos.colourBoard[side ^ 1];
@@ -207,6 +214,7 @@ bool hashMoveFits(const Position& pos, Move m, int side) {
     case QUEEN: return (queenAttacks(from, pos.occupied) & target) != 0;
     case KING: {
         if (kingAttacks[from] & target) return true;
+        if (pos.chess960) return false;
         // Castling, as the quiet generator allows it: from the home square, not in check,
         // with the right, the rook in its corner, the squares between empty and the king's
         // path unattacked.

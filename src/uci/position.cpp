@@ -10,6 +10,7 @@
 #include "position/makemove.h"
 #include "position/notation.h"
 #include "game/game.h"
+#include "game/options.h"
 #include "search/searchthread.h"
 #include "system/text.h"
 
@@ -148,7 +149,7 @@ bool setPosition(const char* args) {
     while (w && !isWord(w, "moves")) w = nextWord(afterWord(w));
     p = w ? afterWord(w) : p + std::strlen(p);
 
-    if (!setupPosition(next, fen)) {
+    if (!setupPosition(next, fen, engineOptions.uciChess960)) {
         std::printf("info string position: illegal position %s\n", fen);
         return false;
     }
@@ -170,7 +171,8 @@ bool setPosition(const char* args) {
         playListed(next, m);
     }
     game = next;
-    if (fromStart) replayBook(n);
+    // The book's lines are standard chess: a Chess960 game never follows them.
+    if (fromStart && !game.chess960) replayBook(n);
     followLine(n);
     return true;
 }

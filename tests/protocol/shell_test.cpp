@@ -14,7 +14,7 @@ using Lines = std::vector<std::string>;
 // The settings dialog's rows with their current values, the defaults unless given; a build
 // with endgame tables offers them too.
 Lines features(const char* ownBook = "1", const char* overhead = "0") {
-    Lines lines = {std::string("feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1 nps=1 exclude=1") +
+    Lines lines = {std::string("feature setboard=1 myname=\"Zandorth 5.10.5\" variants=\"normal,fischerandom\" colors=0 ping=1 draw=0 sigint=0 sigterm=0 smp=1 memory=1 nps=1 exclude=1") +
                        (TABLEBASES_BUILT_IN ? " egt=\"syzygy\"" : ""),
                    "feature option=\"Clear Hash -button\"",
                    std::string("feature option=\"OwnBook -check ") + ownBook + "\"",

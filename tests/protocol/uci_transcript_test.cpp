@@ -52,6 +52,7 @@ TEST(UciTranscript, Table) {
         "option name MultiPV type spin default 1 min 1 max 256",
         "option name UCI_LimitStrength type check default false",
         "option name UCI_Elo type spin default 2000 min 1320 max 2250",
+        "option name UCI_Chess960 type check default false",
     };
     if (TABLEBASES_BUILT_IN)
         identity.insert(identity.end(), {"option name SyzygyPath type string default <empty>",
