@@ -101,6 +101,8 @@ constexpr int STANDARD_ROOK[4] = {7, 63, 0, 56}; // WK, BK, WQ, BQ
 // letter that names no rook of its side on the first rank, a king off that rank, or two rooks
 // for one right.
 static bool readCastling960(const Board& b, const char* field, int& flags, int8_t rook[4], bool& shredder) {
+    // Rook files alone are a Shredder-FEN; with K or Q among them, an X-FEN.
+    bool files = false, outermost = false;
     for (const char* c = field; *c; ++c) {
         const bool white = *c >= 'A' && *c <= 'Z';
         const char l = white ? char(*c + 32) : *c;
@@ -114,16 +116,18 @@ static bool readCastling960(const Board& b, const char* field, int& flags, int8_
             const Bitboard beyond = l == 'k' ? rooks & ~((BIT[k] << 1) - 1) : rooks & (BIT[k] - 1);
             if (!beyond) return false;
             r = l == 'k' ? 63 - std::countl_zero(beyond) : std::countr_zero(beyond);
+            outermost = true;
         } else {
             r = base + (l - 'a');
             if (!(rooks & BIT[r])) return false;
-            shredder = true;
+            files = true;
         }
         const int i = side + (r < k ? 2 : 0);
         if ((flags & (64 << i)) && rook[i] != r) return false;
         flags |= 64 << i;
         rook[i] = int8_t(r);
     }
+    shredder = files && !outermost;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "system/lines.h"
 #include "movegen/perft.h"
+#include "position/fen.h"
 #include "position/board_support.h"
 
 namespace {
@@ -32,6 +33,32 @@ TEST(Perft, StandardPositionCounts) {
     initEngineTables();
     for (const auto& c : CASES) {
         ASSERT_TRUE(setupGame(c.fen, 0)) << c.fen;
+        for (size_t d = 0; d < c.counts.size(); ++d)
+            EXPECT_EQ(perft(game, game.sideToMove, int(d + 1), 0), c.counts[d]) << c.fen << " depth " << d + 1;
+    }
+}
+
+// Counted by an independent program with its Chess960 rules on. The small set-ups each show
+// one way castling goes wrong; the others are start positions and a game under way.
+TEST(Perft, Chess960PositionCounts) {
+    initEngineTables();
+    const PerftCase cases[] = {
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", {21, 528, 12189, 326672}},
+        {"qbbnnrkr/2pp2pp/p7/1p2pp2/8/P3PP2/1PPP1KPP/QBBNNR1R w hf - 0 9", {22, 593, 13440, 382958}},
+        {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/1RK2R2 b BFae - 0 1", {24, 576, 13446, 314959}},
+        {"rk5r/8/8/8/8/8/8/RK5R b AHah - 0 1", {24, 479, 11099, 242723}},
+        {"4k3/8/8/8/8/8/8/6KR w H - 0 1", {12, 53, 948, 5571}},          // the king stays on g1
+        {"4k3/8/8/8/8/8/8/4K1R1 w G - 0 1", {15, 66, 1187, 6539}},       // the king goes where the rook was
+        {"1r2k3/8/8/8/8/8/8/5KR1 w G - 0 1", {13, 178, 2939, 46489}},    // they change places
+        {"6rk/8/8/8/8/8/8/2RK4 w C - 0 1", {14, 199, 3014, 43643}},      // the same on the queen side
+        {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", {12, 53, 945, 5549}},          // the rook passes the king
+        {"3rk3/8/8/8/8/8/8/R3K3 w A - 0 1", {13, 171, 2644, 40928}},     // through an attacked square
+        {"4k3/8/8/8/8/8/8/rRK5 w B - 0 1", {5, 57, 821, 12489}},         // the rook uncovers the king's target
+        {"4k3/8/8/8/8/8/8/4K1Rq w G - 0 1", {7, 124, 1546, 33911}},      // the same, king side
+        {"1k4r1/8/8/8/8/8/8/1K4RB b Gg - 0 1", {15, 294, 4404, 94787}},  // a castling rook taken
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(setupPosition(game, c.fen, true)) << c.fen;
         for (size_t d = 0; d < c.counts.size(); ++d)
             EXPECT_EQ(perft(game, game.sideToMove, int(d + 1), 0), c.counts[d]) << c.fen << " depth " << d + 1;
     }

@@ -97,6 +97,18 @@ TEST(Shell, Transcripts) {
         {"253 characters", {longLine.substr(1)}, {"UNKNOWN COMMAND: " + longLine.substr(1), ""}},
         {"254 characters", {longLine}, {"UNKNOWN COMMAND: " + longLine}},
         {"refused setboard", {"setboard nonsense"}, {"tellusererror Illegal position"}},
+        // O-O mates here (king f1-g1, rook h1-f1), sent and received in both forms; after
+        // "new" the rules are standard again and O-O is the king's step.
+        {"Chess960 castles",
+         {"nopost", "variant fischerandom", "setboard 4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1", "sd 3", "go", "new",
+          "variant fischerandom", "setboard 4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1", "force", "O-O", "new",
+          "variant fischerandom", "setboard 4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1", "force", "f1h1", "new",
+          "setboard 4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1", "force", "O-O"},
+         {"move O-O", "1-0 {White mates}", "1-0 {White mates}", "1-0 {White mates}"}},
+        {"Chess960 refusals",
+         {"variant fischerandom", "setboard 4k3/8/8/8/8/8/8/R3K3 w K - 0 1", "variant normal",
+          "setboard 4k3/8/8/8/8/8/8/R3K3 w K - 0 1", "variant crazyhouse"},
+         {"tellusererror Illegal position", "Error (unsupported variant): crazyhouse"}},
         // A refused bare FEN changes nothing: no analysis starts on the old position.
         // A command that holds a slash is no FEN line.
         {"refused bare FEN", {"8/8/8/8/8/8/8/8 w - - 0 1", "xboard", "egtpath syzygy /data/tb"},

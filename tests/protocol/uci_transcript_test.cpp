@@ -17,6 +17,10 @@ const char* const ONLY_MOVE = "k7/8/8/8/8/8/1r6/K7 w - - 0 1";         // a1b2, 
 const char* const MATE_IN_ONE = "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4"; // h5f7
 const char* const MATED = "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
 const char* const STALEMATE = "7k/8/6Q1/8/8/8/8/K7 b - - 0 1";
+// Castling mates: king f1-g1, rook h1-f1. Under standard rules the H names nothing.
+const char* const CASTLE_MATE_960 = "4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1";
+const char* const SHORT_CASTLE = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
+const char* const CHESS960_ON = "setoption name UCI_Chess960 value true";
 
 const char* const GO_REFUSED = "info string go: the last position was refused; no move until a position is accepted";
 
@@ -121,6 +125,18 @@ TEST(UciTranscript, Table) {
         {"go perft, mated", {fen(MATED), "go perft 2"}, {"", "Nodes searched: 0"}, "Nodes searched"},
         {"mated", {fen(MATED), "go depth 5"}, {"info depth 0 score mate 0", "bestmove 0000"}, "bestmove"},
         {"stalemate", {fen(STALEMATE), "go wtime 1000 btime 1000"}, {"info depth 0 score cp 0", "bestmove 0000"},
+         "bestmove"},
+        {"Chess960 castle sent and received",
+         {CHESS960_ON, fen(CASTLE_MATE_960), "go depth 3", fen(CASTLE_MATE_960) + " moves f1h1", "go perft 1"},
+         {"info depth 1 score mate 1 pv f1h1", "bestmove f1h1", "", "Nodes searched: 0"},
+         "Nodes searched"},
+        {"Chess960 castling is the king taking its rook",
+         {fen(SHORT_CASTLE) + " moves e1g1", CHESS960_ON, fen(SHORT_CASTLE) + " moves e1g1",
+          fen(SHORT_CASTLE) + " moves e1h1"},
+         {"info string position: illegal move e1g1", "readyok"}},
+        {"Chess960 castling letters without their rook",
+         {CHESS960_ON, "position fen 4k3/8/8/8/8/8/8/R3K3 w K - 0 1", "go depth 1"},
+         {"info string position: illegal position 4k3/8/8/8/8/8/8/R3K3 w K - 0 1", GO_REFUSED, "bestmove 0000"},
          "bestmove"},
         {"go words that do not read",
          {fen(ONLY_MOVE), "go depth x fast depth 1"},
