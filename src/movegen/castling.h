@@ -1,44 +1,11 @@
 #pragma once
 // Castling under Chess960 rules, shared by the generator, the counter and the table's move
 // check so that the three agree.
-#include "movegen/attacks.h"
 #include "position/board.h"
-#include "position/tables.h"
-
-// 1 when a piece of defender's opponent attacks square with occ as the occupancy.
-inline int isAttackedThrough(const Board& pos, Square square, int defender, Bitboard occ) {
-    const Bitboard enemy = pos.colourBoard[defender ^ 1];
-    if (pawnAttacks[defender][0][square] & pos.pieceBoard[PAWN] & enemy) return 1;
-    if (knightAttacks[square] & pos.pieceBoard[KNIGHT] & enemy) return 1;
-    if (kingAttacks[square] & pos.pieceBoard[KING] & enemy) return 1;
-    if (rookAttacks(square, occ) & (pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]) & enemy) return 1;
-    if (bishopAttacks(square, occ) & (pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]) & enemy) return 1;
-    return 0;
-}
-
-// The squares from a to b, both included, on one rank.
-inline Bitboard rankSpan(Square a, Square b) {
-    const Square lo = a < b ? a : b, hi = a < b ? b : a;
-    return ((BIT[hi] << 1) - 1) & ~(BIT[lo] - 1);
-}
 
 // The castle of right i (right bit - 6) for a side not in check, as a move, or 0 when it
 // is not allowed: the right held, the king k and its rook in place, every square between
 // them and their targets empty but for the two themselves, and no square of the king's way,
-// its target included, attacked. The two are lifted off the board for that test: a rook
-// that shielded the king's target along the rank (king c1 after b1-d1, an enemy rook on a1)
-// no longer does.
-inline Move castle960(const Position& pos, int side, Square k, int i) {
-    if (!(pos.stateFlags & (64 << i))) return 0;
-    const Square r = pos.castleRook[i];
-    if (!(pos.pieceBoard[ROOK] & pos.colourBoard[side] & BIT[r]) || (k & 56) != (r & 56)) return 0;
-    const int base = k & 56;
-    const bool kingSide = r > k;
-    const Square kt = base + (kingSide ? 6 : 2), rt = base + (kingSide ? 5 : 3);
-    const Bitboard occ = pos.occupied ^ BIT[k] ^ BIT[r];
-    if ((rankSpan(k, kt) | rankSpan(r, rt)) & occ) return 0;
-    Bitboard way = rankSpan(k, kt);
-    while (way)
-        if (isAttackedThrough(pos, popLowest(way), side, occ)) return 0;
-    return k | r << 6 | side << 12 | KING << 13 | MOVE_CASTLE;
-}
+// its target included, attacked. Out of line: standard chess never calls it, and its body
+// would only crowd the generators it is called from.
+Move castle960(const Position& pos, int side, Square k, int i);

@@ -28,9 +28,9 @@ inline int kingMoves(const Board& pos, Bitboard targets, int side) {
     return n;
 }
 
-inline int castlings(const Position& pos, int side, Square k, Bitboard pinned) {
+inline int castlings(const Position& pos, int side, Square k, Bitboard pinned, bool chess960) {
     if (!((pos.stateFlags >> side) & 0x140)) return 0;
-    if (pos.chess960) return (castle960(pos, side, k, side + 2) != 0) + (castle960(pos, side, k, side) != 0);
+    if (chess960) return (castle960(pos, side, k, side + 2) != 0) + (castle960(pos, side, k, side) != 0);
     const int home = side == WHITE ? 4 : 60;
     if (k != home) return 0;
     const int r0 = side == WHITE ? 0 : 56;
@@ -47,7 +47,7 @@ inline int castlings(const Position& pos, int side, Square k, Bitboard pinned) {
 }
 
 // The moves of a side not in check.
-inline int unchecked(const Position& pos, int side, Square k, Bitboard pinned) {
+[[gnu::always_inline]] inline int unchecked(const Position& pos, int side, Square k, Bitboard pinned, bool chess960) {
     const Bitboard own = pos.colourBoard[side];
     const Bitboard enemy = pos.colourBoard[side ^ 1];
     const Bitboard occ = pos.occupied;
@@ -119,7 +119,7 @@ inline int unchecked(const Position& pos, int side, Square k, Bitboard pinned) {
         n += popCount((enemy | ep) & pawnAttacks[side][d][f]) * (r == 7 ? 4 : 1);
     }
 
-    return n + castlings(pos, side, k, pinned) + kingMoves(pos, kingAttacks[k] & ~own, side);
+    return n + castlings(pos, side, k, pinned, chess960) + kingMoves(pos, kingAttacks[k] & ~own, side);
 }
 
 // The moves of a side in check.
@@ -176,13 +176,23 @@ inline int evasions(Position& pos, Bitboard checkers, int side, Square k, Bitboa
     return n;
 }
 
-} // namespace
-
-int countLegalMoves(Position& pos, int side) {
+// Both kinds of rules from one body, inlined into each caller with chess960 a constant.
+[[gnu::always_inline]] inline int countMoves(Position& pos, int side, bool chess960) {
     const Square k = pos.kingSquare[side];
     const Bitboard checkers = attackersOf(pos, k, side);
     const Bitboard pinned = pinnedPieces(pos, k, side ^ 1);
-    const int n = checkers ? evasions(pos, checkers, side, k, pinned) : unchecked(pos, side, k, pinned);
+    const int n = checkers ? evasions(pos, checkers, side, k, pinned) : unchecked(pos, side, k, pinned, chess960);
     // The generators drop what does not fit in a list.
     return n < MAX_MOVES - 1 ? n : MAX_MOVES - 1;
+}
+
+// Its own function: the call it makes for castling would otherwise cost the standard
+// count the registers it saves around every leaf.
+[[gnu::noinline]] int countLegalMoves960(Position& pos, int side) { return countMoves(pos, side, true); }
+
+} // namespace
+
+int countLegalMoves(Position& pos, int side) {
+    if (pos.chess960) return countLegalMoves960(pos, side);
+    return countMoves(pos, side, false);
 }

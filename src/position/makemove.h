@@ -54,8 +54,7 @@ inline void doMoveInline(Position& pos, Move m, int side, int sign) {
             // The lines above moved the king onto its rook's square; what is left turns that
             // into king from -> kt and rook to -> rt. Every step is an XOR, so the same code
             // takes the castle back, whichever of the four squares coincide.
-            const int base = from & 56;
-            const int kt = base + (to > from ? 6 : 2), rt = base + (to > from ? 5 : 3);
+            const int kt = (from & 56) + (to > from ? 6 : 2), rt = kt - (to > from ? 1 : -1);
             pos.colourBoard[side] ^= BIT[kt] ^ BIT[rt];
             pos.pieceBoard[KING] ^= BIT[to] ^ BIT[kt];
             pos.pieceBoard[ROOK] ^= BIT[to] ^ BIT[rt];
