@@ -62,6 +62,27 @@ TEST(GameBook, SetUpPositionsSwitchItOffUntilNew) {
     expectBookMoveAfterNew(s);
 }
 
+// Its lines are standard chess: a Chess960 game, even from the standard start, searches.
+TEST(GameBook, Chess960GamesSearchUntilTheNextNew) {
+    TempDir dir;
+    writeBook(dir);
+    Session s(dir);
+    ASSERT_TRUE(s.started());
+    s.engine().send("new");
+    s.engine().send("variant fischerandom");
+    s.engine().send("sd 2");
+    s.engine().send("go");
+    std::string line;
+    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
+    EXPECT_EQ(line.rfind(" 1 ", 0), 0u) << line; // a thinking line: the engine searched
+    EXPECT_TRUE(s.engine().readUntil("move ", TIMEOUT_MS, nullptr, true));
+
+    s.engine().send("new");
+    s.engine().send("go");
+    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
+    EXPECT_EQ(line, "move e2e4");
+}
+
 TEST(GameBook, TheDialogsOwnBookSwitchesItOffAndOnAgainFromTheNextGame) {
     TempDir dir;
     writeBook(dir);

@@ -217,6 +217,7 @@ TEST(UciSearch, TheBookAnswersWhenItMayAndTheSearchOtherwise) {
         {{"position startpos", "go infinite", "stop"}, nullptr, true}, // analysis: no book
         {{"setoption name OwnBook value false", "position startpos", "go depth 3"}, nullptr, true},
         {{"position startpos moves d2d4 g8f6", "go depth 3"}, nullptr, true}, // out of the book
+        {{"setoption name UCI_Chess960 value true", "position startpos", "go depth 3"}, nullptr, true}, // its lines are standard chess
     };
     for (const Case& c : cases) {
         UciEngine u(dir.path());
