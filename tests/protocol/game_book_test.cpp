@@ -71,16 +71,8 @@ TEST(GameBook, Chess960GamesSearchUntilTheNextNew) {
     s.engine().send("new");
     s.engine().send("variant fischerandom");
     s.engine().send("sd 2");
-    s.engine().send("go");
-    std::string line;
-    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
-    EXPECT_EQ(line.rfind(" 1 ", 0), 0u) << line; // a thinking line: the engine searched
-    EXPECT_TRUE(s.engine().readUntil("move ", TIMEOUT_MS, nullptr, true));
-
-    s.engine().send("new");
-    s.engine().send("go");
-    ASSERT_TRUE(s.engine().readLine(line, TIMEOUT_MS));
-    EXPECT_EQ(line, "move e2e4");
+    expectSearchedMove(s);
+    expectBookMoveAfterNew(s);
 }
 
 TEST(GameBook, TheDialogsOwnBookSwitchesItOffAndOnAgainFromTheNextGame) {
