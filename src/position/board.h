@@ -83,6 +83,7 @@ struct Position : Board {
     uint8_t shredderFen;            // the castling field was read as rook files (HAha)
     int8_t castleRook[4];
     uint16_t castleMask[64];
+    uint64_t castleKey;             // in fullKey: the rooks of the Chess960 rights away from the corners, else 0
     uint64_t undoStack[GAME_PLIES]; // gameCounter | stateFlags << 17 | move << 27 (MOVE_BITS), indexed by ply
     uint64_t keyHistory[GAME_PLIES]; // fullKey of the position at each ply of the current line
 };

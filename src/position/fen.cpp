@@ -85,8 +85,8 @@ static bool wellFormedBoard(const char* board) {
 
 // The key of a Chess960 right whose rook stands away from its corner, so that two set-ups
 // with the same men and rights but other castling rooks differ. The rook files do not change
-// in a game, so the key is laid on the pieces' key once, at the set-up; standard rights add
-// nothing and keep their keys.
+// in a game, so the position keeps their keys from the set-up on (castleKey); standard rights
+// add nothing and keep their keys.
 static uint64_t castleFileKey(int right, int square) {
     uint64_t z = 0x960ULL << 32 | uint64_t(right) << 8 | uint64_t(square);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -216,13 +216,15 @@ bool setupPosition(Position& pos, const char* text, bool chess960) {
     if (attackersOf(np, np.kingSquare[stm ^ 1], stm ^ 1) || (kingAttacks[np.kingSquare[stm ^ 1]] & np.pieceBoard[KING] & np.colourBoard[stm]))
         return false;
 
+    uint64_t castleKey = 0;
     if (chess960)
         for (int i = 0; i < 4; ++i)
-            if ((flags & (64 << i)) && rook[i] != STANDARD_ROOK[i]) np.hashKey ^= castleFileKey(i, rook[i]);
+            if ((flags & (64 << i)) && rook[i] != STANDARD_ROOK[i]) castleKey ^= castleFileKey(i, rook[i]);
 
     static_cast<Board&>(pos) = np;
     pos.chess960 = chess960;
     pos.shredderFen = shredder;
+    pos.castleKey = castleKey;
     for (int i = 0; i < 4; ++i) pos.castleRook[i] = rook[i];
     for (int s = 0; s < 64; ++s) pos.castleMask[s] = chess960 ? 1023 : uint16_t(castleMask[s]);
     if (chess960)

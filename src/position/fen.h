@@ -23,8 +23,10 @@ bool setupPosition(Position& p, const char* text, bool chess960 = false);
 inline constexpr int FEN_SIZE = 96;
 int formatFen(const Position& p, char* buf);
 
-// hashKey with the key of the side to move and the whole stateFlags word.
-inline uint64_t fullKey(const Position& p, int side) { return p.hashKey ^ zobrist[1024 + 2048 * side + p.stateFlags]; }
+// hashKey with the key of the side to move, the whole stateFlags word and the castling rooks.
+inline uint64_t fullKey(const Position& p, int side) {
+    return p.hashKey ^ zobrist[1024 + 2048 * side + p.stateFlags] ^ p.castleKey;
+}
 
 // Piece code of a FEN letter; colour is set for a recognised letter and left alone otherwise.
 int pieceFromLetter(char letter, int& colour);

@@ -223,13 +223,18 @@ inline bool inList(const MoveList& l, Move m) {
 inline void checkMove(Move m, int side) {
     const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
     const int promo = movePromotion(m), cap = moveCaptured(m), opp = side ^ 1;
-    CHECK(m > 0 && (m >> 22) == 0, "move word has stray bits");
+    CHECK(m > 0 && (m >> MOVE_BITS) == 0 && (!moveIsCastle960(m) || game.chess960), "move word has stray bits");
     CHECK(moveSide(m) == side, "move of the wrong side");
     CHECK(from != to, "move to its own square");
     CHECK((game.colourBoard[side] & BIT[from]) && pieceOn(game, from) == piece, "no such piece on the from-square");
-    CHECK((game.colourBoard[side] & BIT[to]) == 0, "move onto an own piece");
+    // A Chess960 castle is the king's move onto its own rook.
+    if (moveIsCastle960(m))
+        CHECK(piece == KING && cap == 0 && promo == 0 && (game.colourBoard[side] & game.pieceBoard[ROOK] & BIT[to]),
+              "a castle that is no king's move onto its rook");
+    else
+        CHECK((game.colourBoard[side] & BIT[to]) == 0, "move onto an own piece");
     if (cap == 0) {
-        CHECK((game.occupied & BIT[to]) == 0, "quiet move onto an occupied square");
+        CHECK(moveIsCastle960(m) || (game.occupied & BIT[to]) == 0, "quiet move onto an occupied square");
     } else if (cap == ENP) {
         const int capSq = (from & 56) | (to & 7);
         CHECK(piece == PAWN && to == epSquare(game) && (game.occupied & BIT[to]) == 0, "bad en-passant capture");

@@ -63,12 +63,15 @@ void shallowSearch(int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputRun run;
+    gameChess960 = false;
     restoreStartState(1);
     size_t n = 0;
     while (n < size && n < sizeof fen - 1 && data[n] != '\n') ++n;
     std::memcpy(fen, data, n);
     fen[n] = 0;
     const int depth = n + 1 < size ? 1 + data[n + 1] % 3 : 2;
+    // The byte after the line also chooses the rules the FEN is read under.
+    gameChess960 = n + 1 < size && (data[n + 1] & 4) != 0;
 
     const GameState old = snapshot();
     if (!setupGame(fen, 0)) {
