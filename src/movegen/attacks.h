@@ -6,17 +6,20 @@
 // Line classes, OR-able with a piece code without overlapping its three bits.
 enum { LINE_RANK = 8, LINE_FILE = 16, LINE_DIAG = 32, LINE_ANTI = 64 };
 
-// 1 when a piece of defender's opponent (its king included) attacks square; inline for
-// the generators' inner loops.
-inline int isAttacked(const Board& pos, Square square, int defender) {
+// 1 when a piece of defender's opponent (its king included) attacks square, the sliders
+// seeing through the occupancy occ (a castle tests its squares with king and rook lifted).
+inline int isAttackedThrough(const Board& pos, Square square, int defender, Bitboard occ) {
     const Bitboard enemy = pos.colourBoard[defender ^ 1];
-    const Bitboard occ = pos.occupied;
     if (pawnAttacks[defender][0][square] & pos.pieceBoard[PAWN] & enemy) return 1;
     if (knightAttacks[square] & pos.pieceBoard[KNIGHT] & enemy) return 1;
     if (kingAttacks[square] & pos.pieceBoard[KING] & enemy) return 1;
     if (rookAttacks(square, occ) & (pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]) & enemy) return 1;
     if (bishopAttacks(square, occ) & (pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]) & enemy) return 1;
     return 0;
+}
+// The same on the board as it stands; inline for the generators' inner loops.
+inline int isAttacked(const Board& pos, Square square, int defender) {
+    return isAttackedThrough(pos, square, defender, pos.occupied);
 }
 // The pieces of defender's opponent, kings excluded, that attack square.
 Bitboard attackersOf(const Board& pos, Square square, int defender);

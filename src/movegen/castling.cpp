@@ -5,17 +5,6 @@
 
 namespace {
 
-// 1 when a piece of defender's opponent attacks square with occ as the occupancy.
-int isAttackedThrough(const Board& pos, Square square, int defender, Bitboard occ) {
-    const Bitboard enemy = pos.colourBoard[defender ^ 1];
-    if (pawnAttacks[defender][0][square] & pos.pieceBoard[PAWN] & enemy) return 1;
-    if (knightAttacks[square] & pos.pieceBoard[KNIGHT] & enemy) return 1;
-    if (kingAttacks[square] & pos.pieceBoard[KING] & enemy) return 1;
-    if (rookAttacks(square, occ) & (pos.pieceBoard[ROOK] | pos.pieceBoard[QUEEN]) & enemy) return 1;
-    if (bishopAttacks(square, occ) & (pos.pieceBoard[BISHOP] | pos.pieceBoard[QUEEN]) & enemy) return 1;
-    return 0;
-}
-
 // The squares from a to b, both included, on one rank.
 Bitboard rankSpan(Square a, Square b) {
     const Square lo = a < b ? a : b, hi = a < b ? b : a;
