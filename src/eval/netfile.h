@@ -3,7 +3,7 @@
 // which loads it, and the trainer, which writes it; pure declarations and small inline
 // functions, nothing of the engine.
 //
-// Header, 40 bytes, little-endian uint32 after the magic:
+// Header, 44 bytes, little-endian uint32 after the magic:
 //   bytes  0-7   NET_MAGIC
 //   bytes  8-11  format version (NET_VERSION)
 //   bytes 12-15  architecture (NET_ARCH_SCRELU: (768 -> N) x 2 -> 1, SCReLU)
