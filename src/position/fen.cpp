@@ -45,16 +45,18 @@ constexpr int MAX_SETUP_MOVE = 128;
 constexpr int GAME_ROOM = 512;
 static_assert(2 * MAX_SETUP_MOVE + GAME_ROOM + MAX_PLY <= GAME_PLIES, "no room for a game after a set-up");
 
-// Material that no game can reach: more than 16 men or 8 pawns, or more promoted pieces
-// than the missing pawns account for (beyond one queen, two rooks, two bishops and two
-// knights). Such piles of pieces explode the capture search and pass the evaluation's bounds.
-static bool reachableMaterial(const Board& p) {
+// Material past what bounds the search and the evaluation: more than 16 men or 8 pawns, or
+// more than 8 pieces beyond one queen, two rooks, two bishops and two knights (the most a
+// game's promotions give). Such piles of pieces explode the capture search and pass the
+// evaluation's bounds. An extra piece beside a full set of pawns is no such pile: set-ups
+// written by hand have them, and they stay within the bounds a game reaches.
+static bool boundedMaterial(const Board& p) {
     for (int c = 0; c < 2; ++c) {
         const Bitboard own = p.colourBoard[c];
         const int pawns = std::popcount(p.pieceBoard[PAWN] & own);
         auto beyond = [&](int kind, int usual) { return std::max(0, std::popcount(p.pieceBoard[kind] & own) - usual); };
-        const int promoted = beyond(QUEEN, 1) + beyond(ROOK, 2) + beyond(BISHOP, 2) + beyond(KNIGHT, 2);
-        if (std::popcount(own) > 16 || pawns > 8 || promoted > 8 - pawns) return false;
+        const int extra = beyond(QUEEN, 1) + beyond(ROOK, 2) + beyond(BISHOP, 2) + beyond(KNIGHT, 2);
+        if (std::popcount(own) > 16 || pawns > 8 || extra > 8) return false;
     }
     return true;
 }
@@ -182,7 +184,7 @@ bool setupPosition(Position& pos, const char* text, bool chess960) {
 
     for (int c = 0; c < 2; ++c)
         if (std::popcount(np.pieceBoard[KING] & np.colourBoard[c]) != 1) return false;
-    if (!reachableMaterial(np)) return false;
+    if (!boundedMaterial(np)) return false;
 
     int stm = side[0] == 'b' ? BLACK : WHITE;
     int flags = 0;

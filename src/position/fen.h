@@ -10,8 +10,8 @@ void initZobrist();
 // Replaces p by the position the FEN text describes and records its fullKey in keyHistory
 // at its ply. Returns false, changing nothing, when the board field is malformed (not eight
 // ranks of eight squares, or a character that is no piece letter, digit 1 to 8 or "/") or
-// the position cannot be played (a side without exactly one king, material no game can
-// reach, or the side not to move in check). Nothing else is touched: the caller clears the
+// the position cannot be played (a side without exactly one king, more than 16 men, 8
+// pawns or 8 pieces beyond the first set a side, or the side not to move in check). Nothing else is touched: the caller clears the
 // table when the game starts afresh.
 // With chess960 the castling field may name the rooks by file as well (Shredder-FEN "HAha",
 // or X-FEN, where K and Q stand for the outermost rook on that side of the king); a letter

@@ -56,6 +56,9 @@ TEST(Perft, Chess960PositionCounts) {
         {"4k3/8/8/8/8/8/8/rRK5 w B - 0 1", {5, 57, 821, 12489}},         // the rook uncovers the king's target
         {"4k3/8/8/8/8/8/8/4K1Rq w G - 0 1", {7, 124, 1546, 33911}},      // the same, king side
         {"1k4r1/8/8/8/8/8/8/1K4RB b Gg - 0 1", {15, 294, 4404, 94787}},  // a castling rook taken
+        // Castling rooks with another rook beyond them (c1, d8) and a third rook (b8).
+        {"1r1r2kr/pppppppp/8/8/8/8/PPPPPPPP/1KR4R w Chd - 0 1", {26, 624, 15438, 364844}},
+        {"1r1r2kr/pppppppp/8/8/8/8/PPPPPPPP/1KR4R b Ckd - 0 1", {24, 624, 14748, 364814}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(setupPosition(game, c.fen, true)) << c.fen;

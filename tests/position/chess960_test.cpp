@@ -39,6 +39,9 @@ TEST(Chess960, FenIsWrittenInTheFormItWasReadIn) {
         {"r3k1rr/8/8/8/8/8/8/R3K2R w KQgq - 0 1", true, nullptr},
         {"r3k1rr/8/8/8/8/8/8/R3K2R w KQhq - 0 1", true, "r3k1rr/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
         {"r3k1rr/8/8/8/8/8/8/R3K2R w HAga - 0 1", true, nullptr},
+        // A castling rook with another rook beyond it, in both forms.
+        {"1r1r2kr/pppppppp/8/8/8/8/PPPPPPPP/1KR4R w Chd - 0 1", true, nullptr},
+        {"1r1r2kr/pppppppp/8/8/8/8/PPPPPPPP/1KR4R w Ckd - 0 1", true, nullptr},
         // Standard FENs as always: letters that are no K or Q mean nothing there.
         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false, nullptr},
         {"4k3/8/8/8/8/8/8/R3K2R w HAha - 5 20", false, "4k3/8/8/8/8/8/8/R3K2R w - - 5 20"},

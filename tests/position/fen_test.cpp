@@ -134,12 +134,9 @@ TEST(Fen, UnplayablePositionsAreRefusedAndChangeNothing) {
         "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",      // Black, not to move, is in check
         "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",      // White, not to move, is in check by a pawn
         "8/8/8/8/8/3k4/3K4/8 w - - 0 1",        // kings side by side
-        // Material no game reaches.
+        // Material past a game's bounds.
         "6pk/6pp/8/QQQQQ3/QQQQQ3/QQQQQ3/8/KQQ5 b - - 0 1",        // seventeen queens
         "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",                  // nine pawns
-        "4k3/8/8/8/8/8/PPPPPPPP/QQ2K3 w - - 0 1",                 // a second queen and eight pawns
-        "4k3/8/8/8/8/8/PPPPPPPP/NNN1K3 w - - 0 1",                // a third knight and eight pawns
-        "4k3/8/8/8/8/K7/2PPPPPP/NNNBBBQQ w - - 0 1",              // three promotions for two pawns
         "QQQQQQQQ/QQ6/8/8/8/8/8/k6K b - - 0 1",                   // ten queens
         "rrrrrrrr/rrrrrrrr/k7/8/8/8/8/7K w - - 0 1",              // seventeen men
         // Board fields that describe no board.
@@ -177,7 +174,8 @@ TEST(Fen, UnplayablePositionsAreRefusedAndChangeNothing) {
     EXPECT_TRUE(setupGame("4k3/8/8/8/8/8/8/4K2r w - - 0 1", 0));
 }
 
-// Every material a game can reach is still accepted, up to the last promotion.
+// Every material a game can reach is accepted, up to the last promotion, and so are extra
+// pieces beside the pawns, as set-ups written by hand have them.
 TEST(Fen, ReachableMaterialIsAccepted) {
     initEngineTables();
     for (const char* fen : {
@@ -186,6 +184,9 @@ TEST(Fen, ReachableMaterialIsAccepted) {
              "4k3/8/8/8/8/8/1PPPPPPP/QQ2K3 w - - 0 1",                 // one promotion for one pawn
              "nnnnk3/pppppp2/8/8/8/8/8/4K3 b - - 0 1",                 // two promotions for two pawns
              "4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",
+             "4k3/8/8/8/8/8/PPPPPPPP/QQ2K3 w - - 0 1",                 // a second queen and eight pawns
+             "4k3/8/8/8/8/K7/2PPPPPP/NNNBBBQQ w - - 0 1",              // three promotions for two pawns
+             "1r1r2kr/pppppppp/8/8/8/8/PPPPPPPP/1KR4R w - - 0 1",     // a third rook and eight pawns
          })
         EXPECT_TRUE(setupGame(fen, 0)) << fen;
 }
