@@ -20,13 +20,18 @@ constexpr int TOKEN_SIZE = 64;
 constexpr int LINE_CHARS = 254;
 
 // Reads one line of the file without its line end: its first LINE_CHARS characters, the
-// rest up to the line end dropped, as protocol lines are read. False at the end of the file.
+// rest up to the line end dropped, as protocol lines are read. A line ends at LF, at CR LF
+// and at a lone CR (files from old systems). False at the end of the file.
 bool readBookLine(FILE* f, char* line) {
     int c, n = 0;
-    while ((c = std::getc(f)) != EOF && c != '\n')
+    while ((c = std::getc(f)) != EOF && c != '\n' && c != '\r')
         if (n < LINE_CHARS) line[n++] = char(c);
+    if (c == '\r') {
+        const int next = std::getc(f);
+        if (next != '\n' && next != EOF) std::ungetc(next, f);
+    }
     line[n] = 0;
-    return n > 0 || c == '\n';
+    return n > 0 || c != EOF;
 }
 
 // The game being read. Its tags give the engine's side; its moves fill slot g from its
@@ -34,7 +39,18 @@ bool readBookLine(FILE* f, char* line) {
 // The board the games are played over while the book is read.
 Position reader;
 
+// What the tags of a game say, in whatever order they come; the side is settled once
+// they are all read.
+struct GameTags {
+    bool engineBlack = false; // the Black tag names the engine
+    bool engineOther = false; // another tag names it: the engine played White
+    char result = 0;          // 'W' for 1-0, 'B' for 0-1, 'O' for any other, 0 without the tag
+    bool otherStart = false;  // a FEN tag names a position other than the start
+    bool otherVariant = false; // a Variant tag names another game than standard chess
+};
+
 struct GameReader {
+    GameTags tags;
     int side = 2;          // the engine's side in this game, 2 when it did not play or lost it
     bool tagsOpen = false; // the last line was a tag line
     bool started = false;  // a move token was met: slot g belongs to this game
@@ -152,6 +168,66 @@ void readMovetext(GameReader& r, const char* p, int& g) {
     }
 }
 
+bool sameWord(const char* a, const char* b) {
+    for (; *a && *b; a++, b++)
+        if ((*a | 0x20) != (*b | 0x20)) return false;
+    return *a == *b;
+}
+
+// Whether a FEN tag's value is the start position: its board, side, castling and en-passant
+// fields (the counters say nothing about where the moves start).
+bool isStartFen(const char* fen) {
+    static const char* const START[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "w", "KQkq", "-"};
+    char word[TOKEN_SIZE];
+    for (const char* field : START) {
+        fen = copyWord(fen, word, TOKEN_SIZE);
+        if (std::strcmp(word, field) != 0) return false;
+    }
+    return true;
+}
+
+// Notes what one tag line says: [Name "value"], the value's escaped quotes and backslashes
+// read as the characters they stand for.
+void readTag(GameTags& tags, const char* line) {
+    char name[TOKEN_SIZE], value[LINE_CHARS + 1];
+    const char* p = skipBlanks(line + 1);
+    size_t n = 0;
+    for (; *p && !isBlank(*p) && *p != '"' && *p != ']'; p++)
+        if (n + 1 < sizeof name) name[n++] = *p;
+    name[n] = 0;
+    while (*p && *p != '"') p++;
+    n = 0;
+    if (*p == '"')
+        for (p++; *p && *p != '"'; p++) {
+            if (*p == '\\' && p[1]) p++;
+            value[n++] = *p;
+        }
+    value[n] = 0;
+    // Any tag with the engine's name counts ("Zandort", so that its versions' names do).
+    if (std::strncmp(value, "Zandort", 7) == 0) {
+        if (!std::strcmp(name, "Black")) tags.engineBlack = true;
+        else tags.engineOther = true;
+    } else if (!std::strcmp(name, "Result")) {
+        tags.result = !std::strncmp(value, "1-0", 3) ? 'W' : !std::strncmp(value, "0-1", 3) ? 'B' : 'O';
+    } else if (!std::strcmp(name, "FEN")) {
+        tags.otherStart = !isStartFen(value);
+    } else if (!std::strcmp(name, "Variant")) {
+        tags.otherVariant = value[0] && !sameWord(value, "standard") && !sameWord(value, "chess") &&
+                            !sameWord(value, "normal");
+    }
+}
+
+// The game's side once its tags are read. As White the engine keeps only its wins (and games
+// without a result tag); as Black it drops only its losses. Games that start elsewhere than the start position, and games
+// of other variants, are no lines of this book.
+void settleSide(GameReader& r) {
+    const GameTags& t = r.tags;
+    r.side = t.engineBlack ? 1 : t.engineOther ? 0 : 2;
+    if (r.side == 0 && t.result != 'W' && t.result != 0) r.side = 2;
+    if (r.side == 1 && t.result == 'W') r.side = 2;
+    if (t.otherStart || t.otherVariant) r.side = 2;
+}
+
 } // namespace
 
 namespace {
@@ -194,22 +270,10 @@ void loadBookFrom(FILE* f) {
             if (!r.tagsOpen) endGame(r, g);
             if (g >= BOOK_GAMES) break;
             r.tagsOpen = true;
-            const char* q = line;
-            char tag[TOKEN_SIZE], value[TOKEN_SIZE];
-            q = copyWord(q, tag, TOKEN_SIZE);
-            copyWord(q, value, TOKEN_SIZE);
-            if (std::strncmp(value, "\"Zandort", 8) == 0) {
-                r.side = std::strncmp(tag, "[Black", 6) == 0 ? 1 : 0;
-            } else if (std::strncmp(tag, "[Result", 7) == 0) {
-                // As White the engine keeps only its wins; as Black it drops only its losses.
-                if (r.side == 0) {
-                    if (std::strncmp(value, "\"1-0", 4) != 0) r.side = 2;
-                } else if (std::strncmp(value, "\"1-0", 4) == 0) {
-                    r.side = 2;
-                }
-            }
+            readTag(r.tags, line);
             continue;
         }
+        if (r.tagsOpen) settleSide(r);
         r.tagsOpen = false;
         if (line[0] == '%') continue; // an escape line
         readMovetext(r, line, g);

@@ -82,6 +82,64 @@ TEST(Book, KeepsTheEngineGamesByTagAndResult) {
     }
 }
 
+// A game counts by all its tags, whatever their order, and only when it starts from the
+// start position in standard chess.
+TEST(Book, ReadsEachGameInItsContext) {
+    const std::string e4 = "1. e4 e5 2. Nf3 Nc6";
+    auto tags = [](std::initializer_list<const char*> lines) {
+        std::string t;
+        for (const char* l : lines) t += std::string(l) + "\n";
+        return t + "\n";
+    };
+    const char* const AFTER_E4_E5 = "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\"]";
+    const BookCase cases[] = {
+        {"a loss with its result first", tags({"[Result \"0-1\"]", "[White \"Zandorth\"]", "[Black \"Other\"]"}) + e4 + " 0-1",
+         0, 0, ""},
+        {"a win with its result first", tags({"[Result \"1-0\"]", "[Black \"Other\"]", "[White \"Zandorth\"]"}) + e4 + " 1-0",
+         1, 0, "e2e4 e7e5 g1f3 b8c6"},
+        {"a loss as Black with its result first", tags({"[Result \"1-0\"]", "[White \"Other\"]", "[Black \"Zandorth\"]"}) + e4,
+         0, 0, ""},
+        {"a draw as Black with its result first", tags({"[Result \"1/2-1/2\"]", "[Black \"Zandorth\"]"}) + e4, 0, 1,
+         "e2e4 e7e5 g1f3 b8c6"},
+        {"a set-up position", tags({"[White \"Zandorth\"]", "[Result \"1-0\"]", "[SetUp \"1\"]", AFTER_E4_E5}) +
+                                  "2. Nf3 Nc6 1-0", 0, 0, ""},
+        {"a set-up position, its FEN first", tags({AFTER_E4_E5, "[SetUp \"1\"]", "[White \"Zandorth\"]", "[Result \"1-0\"]"}) +
+                                             "2. Nf3 Nc6 1-0", 0, 0, ""},
+        {"the start position set up", tags({"[White \"Zandorth\"]", "[Result \"1-0\"]", "[SetUp \"1\"]",
+                                            "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]"}) + e4,
+         1, 0, "e2e4 e7e5 g1f3 b8c6"},
+        {"another variant", tags({"[White \"Zandorth\"]", "[Result \"1-0\"]", "[Variant \"Chess960\"]"}) + e4, 0, 0, ""},
+        {"standard named", tags({"[Variant \"Standard\"]", "[White \"Zandorth\"]", "[Result \"1-0\"]"}) + e4, 1, 0,
+         "e2e4 e7e5 g1f3 b8c6"},
+        // The next game takes the slot that a skipped one leaves.
+        {"a skipped game, then one kept", tags({"[White \"Zandorth\"]", "[Result \"1-0\"]", "[Variant \"Atomic\"]"}) + e4 +
+                                               " 1-0\n\n" + pgnGame(NAME, "Other", "1-0", "1. d4 d5 1-0"),
+         1, 0, "d2d4 d7d5"},
+    };
+    for (const BookCase& c : cases) {
+        loadText(c.pgn);
+        EXPECT_EQ(bookCount[0], c.white) << c.what;
+        EXPECT_EQ(bookCount[1], c.black) << c.what;
+        if (c.white + c.black) {
+            EXPECT_EQ(line(0), c.first) << c.what;
+        }
+    }
+}
+
+// Lines end at LF, CR LF or a lone CR, whichever the file was written with.
+TEST(Book, ReadsEveryLineEnd) {
+    std::string lf = pgnGame(NAME, "Other", "1-0", "1. e4 e5\n2. Nf3 Nc6 1-0") + pgnGame("Other", NAME, "*", "1. d4 d5 *");
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        std::string text;
+        for (char c : lf) text += c == '\n' ? std::string(end) : std::string(1, c);
+        loadText(text);
+        EXPECT_EQ(bookCount[0], 1) << int(end[0]) << int(end[1]);
+        EXPECT_EQ(bookCount[1], 1);
+        EXPECT_EQ(line(0), "e2e4 e7e5 g1f3 b8c6");
+        EXPECT_EQ(line(1), "d2d4 d7d5");
+    }
+}
+
 // Standard movetext as interfaces write it: the moves are the same as from plain text.
 TEST(Book, ReadsTheMovetextThatInterfacesWrite) {
     const char* const FOUR = "e2e4 e7e5 g1f3 b8c6";
