@@ -16,15 +16,15 @@
 namespace {
 
 const char USAGE[] =
-    "Usage: zandorth                  the xboard protocol on stdin/stdout, or UCI when the\n"
+    "Usage: zandorth                 the xboard protocol on stdin/stdout, or UCI when the\n"
     "                                first line is \"uci\"\n"
     "       zandorth -sd DEPTH \"FEN\" [THREADS]\n"
     "                                search the position to DEPTH, print the move\n"
-    "       zandorth -sd DEPTH        the same, searching to DEPTH untimed\n"
+    "       zandorth -sd DEPTH       the protocol loop as above, each search to DEPTH untimed\n"
     "       zandorth bench [DEPTH [THREADS]]\n"
     "                                the fixed-depth search benchmark\n"
-    "       zandorth --version        print the name and version\n"
-    "       zandorth --help, -h       print this text\n"
+    "       zandorth --version       print the name and version\n"
+    "       zandorth --help, -h      print this text\n"
     "Other arguments are ignored.\n";
 const char NO_TABLES[] = "This build has no endgame tables (Syzygy): it was built without Fathom.\n";
 

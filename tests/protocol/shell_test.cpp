@@ -275,15 +275,15 @@ TEST(Shell, PingThenQuitEnds) {
 
 TEST(Shell, CommandLine) {
     const Lines usage = {
-        "Usage: zandorth                  the xboard protocol on stdin/stdout, or UCI when the",
+        "Usage: zandorth                 the xboard protocol on stdin/stdout, or UCI when the",
         "                                first line is \"uci\"",
         "       zandorth -sd DEPTH \"FEN\" [THREADS]",
         "                                search the position to DEPTH, print the move",
-        "       zandorth -sd DEPTH        the same, searching to DEPTH untimed",
+        "       zandorth -sd DEPTH       the protocol loop as above, each search to DEPTH untimed",
         "       zandorth bench [DEPTH [THREADS]]",
         "                                the fixed-depth search benchmark",
-        "       zandorth --version        print the name and version",
-        "       zandorth --help, -h       print this text",
+        "       zandorth --version       print the name and version",
+        "       zandorth --help, -h      print this text",
         "Other arguments are ignored.",
     };
     struct ExitCase {
@@ -308,6 +308,16 @@ TEST(Shell, CommandLine) {
         ASSERT_TRUE(e.waitExit(status, READ_MS));
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(e.stderrText(), "");
+    }
+    {
+        // Every description of --help starts in one column, whatever form it describes.
+        EngineProcess e({"--help"});
+        for (const std::string& l : e.readAllStdout(READ_MS)) {
+            const size_t gap = l.find("  ", 8);
+            if (gap != std::string::npos) EXPECT_EQ(l.find_first_not_of(' ', gap), 32u) << l;
+        }
+        int status = -1;
+        ASSERT_TRUE(e.waitExit(status, READ_MS));
     }
     // Interfaces pass arguments of their own; only the exact words above are options.
     for (const char* arg : {"xboard", "--helpme", "-hx", "-version"}) {
