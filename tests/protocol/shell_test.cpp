@@ -314,7 +314,9 @@ TEST(Shell, CommandLine) {
         EngineProcess e({"--help"});
         for (const std::string& l : e.readAllStdout(READ_MS)) {
             const size_t gap = l.find("  ", 8);
-            if (gap != std::string::npos) EXPECT_EQ(l.find_first_not_of(' ', gap), 32u) << l;
+            if (gap != std::string::npos) {
+                EXPECT_EQ(l.find_first_not_of(' ', gap), 32u) << l;
+            }
         }
         int status = -1;
         ASSERT_TRUE(e.waitExit(status, READ_MS));
