@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "movegen/attacks.h"
 #include "movegen/castling.h"
@@ -113,6 +115,34 @@ void clearShare(int index, int count) {
     std::memset(static_cast<void*>(hashTable + from), 0, size_t(to - from) * sizeof(HashEntry));
 }
 
+// Runs share over every core of the machine, whatever the search threads are: zeroing a
+// large table is bound by the page faults, which the system serves on each core at once.
+// The threads are made here and gone on return, never during a search.
+void runOnAllCores(void (*share)(int, int)) {
+    constexpr int MAX_CORES = 256;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int wanted = cores > 1 ? (cores < unsigned(MAX_CORES) ? int(cores) : MAX_CORES) : 1;
+    static std::thread workers[MAX_CORES];
+    int made = 0;
+    for (; made + 1 < wanted; made++) {
+        try {
+            workers[made] = std::thread(share, made + 1, wanted);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    // Short of threads, the shares of those not made are done here.
+    for (int i = made + 1; i < wanted; i++) share(i, wanted);
+    share(0, wanted);
+    for (int i = 0; i < made; i++) workers[i].join();
+}
+
+// The whole table zeroed: on every core when it is large enough to gain by it.
+void zeroTable() {
+    if ((hashMask + 1) * sizeof(HashEntry) >= PARALLEL_CLEAR_BYTES) runOnAllCores(clearShare);
+    else clearShare(0, 1);
+}
+
 } // namespace
 
 bool resizeHashTable(int mb) {
@@ -122,10 +152,7 @@ bool resizeHashTable(int mb) {
     return true;
 }
 
-void touchHashTable() {
-    if ((hashMask + 1) * sizeof(HashEntry) >= PARALLEL_CLEAR_BYTES) runOnSearchThreads(clearShare);
-    else clearShare(0, 1);
-}
+void touchHashTable() { zeroTable(); }
 
 int hashTableMb() { return int(((hashMask + 1) * sizeof(HashEntry)) >> 20); }
 
@@ -135,8 +162,7 @@ void clearHashTable() {
         sideUsed = false;
     }
     if (!hashTableUsed.load(std::memory_order_relaxed)) return;
-    if ((hashMask + 1) * sizeof(HashEntry) >= PARALLEL_CLEAR_BYTES) runOnSearchThreads(clearShare);
-    else clearShare(0, 1);
+    zeroTable();
     hashTableUsed.store(false, std::memory_order_relaxed);
 }
 

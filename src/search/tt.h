@@ -86,7 +86,7 @@ inline void storeEntry(HashEntry& e, uint64_t key, Move move, int score, int dep
 // keeping the previous table and its entries, when that much memory cannot be had. Never
 // call it during a search.
 bool resizeHashTable(int mb);
-// Writes every page of the table, spread over the search threads, so that the system backs
+// Writes every page of the table, spread over every core, so that the system backs
 // it with memory now: left to the first searches, the page faults come on their clock (a
 // first search of 100 ms took three times that). Never call it during a search.
 void touchHashTable();
@@ -94,7 +94,7 @@ void touchHashTable();
 int hashTableMb();
 
 // Zeroes the whole table (skipped when nothing was stored since the last clear), spread
-// over the search threads when there are several. Never call it during a search.
+// over every core when it is large. Never call it during a search.
 void clearHashTable();
 
 // A second, smaller table for searches whose entries must stay out of the main one (the
