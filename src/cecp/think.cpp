@@ -95,7 +95,18 @@ ThinkResult think(int t) {
         limits.randomLevel = randomLevel;
         limits.iterationDone = printThinking;
         score = deepen(main, rootCheckers, limits);
-        chooseStrengthMove(main, rootCheckers, iterationDepth);
+        // The last thinking line describes the move a level plays, with its own score.
+        const StrengthChoice choice = chooseStrengthMove(main, rootCheckers, iterationDepth);
+        if (choice.depth > 0) {
+            score = choice.score;
+            shownMs = uint32_t(shownElapsedMs());
+            if (!noPost) {
+                printf("%2d %5d %6lu %9llu  ", choice.depth, shownScore(score), (unsigned long)((shownMs + 4) / 10),
+                       (unsigned long long)totalNodes());
+                printPvLine(main.pv[0]);
+                printf("\n");
+            }
+        }
         main.rootMoveCount = 0;
         shown = shownMs;
         if (analyzing) return ThinkResult::WAIT;

@@ -85,8 +85,9 @@ void beginStrengthSearch(bool playsMove) {
     if (budget != 0 && (nodeLimit == 0 || budget < nodeLimit)) nodeLimit = budget;
 }
 
-void chooseStrengthMove(SearchThread& t, Bitboard rootCheckers, int depthReached) {
-    if (!active) return;
+StrengthChoice chooseStrengthMove(SearchThread& t, Bitboard rootCheckers, int depthReached) {
+    StrengthChoice choice;
+    if (!active) return choice;
     active = false;
     const StrengthLevel level = strengthLevel(strengthElo);
     // Only a deepening that ended by itself or on its budget leaves time for the pass: a stop
@@ -126,6 +127,8 @@ void chooseStrengthMove(SearchThread& t, Bitboard rootCheckers, int depthReached
             if (value > chosenValue && t.pv[0][0] == m) {
                 chosenValue = value;
                 std::memcpy(chosenLine, t.pv[0], sizeof chosenLine);
+                choice.depth = depth;
+                choice.score = score;
             }
         }
         t.rootMoveCount = listedCount;
@@ -133,4 +136,5 @@ void chooseStrengthMove(SearchThread& t, Bitboard rootCheckers, int depthReached
         std::memcpy(t.pv[0], chosenLine, sizeof chosenLine);
     }
     nodeLimit = savedNodeLimit;
+    return choice;
 }

@@ -27,10 +27,17 @@ StrengthLevel strengthLevel(int elo);
 // Call before the deepening of every search; playsMove is false for analysis, which keeps
 // the full strength. Lowers nodeLimit to the level's budget when the strength is limited.
 void beginStrengthSearch(bool playsMove);
+// The move a level chose: the depth of the search that scored it and its score there (the
+// error left out), for the last line shown, which must describe the move played. Depth 0
+// when no choice was made and the deepening's own line stands.
+struct StrengthChoice {
+    int depth = 0;
+    int score = 0;
+};
 // Call after the deepening (helpers stopped), before the move is taken from t.pv[0]: at a level
 // with noise, scores each root move with a search of its own one ply short of the deepening
 // (a deepening that keeps several lines has these scores already), adds the error and puts
 // the chosen move's line into t.pv[0]. It stops as the search does, on input or the clock,
 // choosing among the moves scored by then. Restores nodeLimit. Nothing when the strength is
 // not limited.
-void chooseStrengthMove(SearchThread& t, Bitboard rootCheckers, int depthReached);
+StrengthChoice chooseStrengthMove(SearchThread& t, Bitboard rootCheckers, int depthReached);

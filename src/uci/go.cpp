@@ -392,7 +392,16 @@ bool runGo(const GoLimits& g) {
     deepening = true;
     deepen(mainThread, rootCheckers, limits);
     deepening = false;
-    chooseStrengthMove(mainThread, rootCheckers, lastDone.depth + 1);
+    // A level plays another move than the deepening's: its line, with the score its own search
+    // gave it, is the last one shown and the one shown again after a ponder hit.
+    const StrengthChoice choice = chooseStrengthMove(mainThread, rootCheckers, lastDone.depth + 1);
+    if (choice.depth > 0) {
+        lastDone.depth = choice.depth;
+        lastDone.score = choice.score;
+        std::memcpy(lastDone.line, mainThread.pv[0], sizeof lastDone.line);
+        if (lastDone.selDepth < choice.depth) lastDone.selDepth = choice.depth;
+        printInfo(lastDone.depth, lastDone.selDepth, lastDone.score, "", elapsedMs(), lastDone.line, multiPv > 1 ? 1 : 0);
+    }
 
     if (!uciSearch.quit) waitForTheAnswer();
     endSearch();

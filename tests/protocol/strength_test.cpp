@@ -38,8 +38,9 @@ TEST(Strength, EachLevelKeepsToItsBudgetAndTheHigherSearchDeeper) {
         const std::string best = u.readBestMove(&infos);
         EXPECT_TRUE(legalAfter(START, {"e2e4", "e7e5", "g1f3", "b8c6"}, best)) << best;
         ASSERT_FALSE(infos.empty());
+        // The deepening's budget, and as much again for scoring the root moves one by one.
         const uint64_t budget = strengthLevel(elo).nodes;
-        EXPECT_LE(infos.back().nodes, budget + POLL_NODES);
+        EXPECT_LE(infos.back().nodes, 2 * (budget + POLL_NODES));
         EXPECT_GE(infos.back().depth, lastDepth);
         lastDepth = infos.back().depth;
         EXPECT_EQ(u.quit(), 0);
@@ -68,6 +69,33 @@ TEST(Strength, TheLowestLevelVariesItsMovesButTakesAFreeQueen) {
         u.send(CLOCK);
         EXPECT_EQ(u.readBestMove(), "f3e5");
     }
+    EXPECT_EQ(u.quit(), 0);
+}
+
+// The last line before bestmove describes the move played, whichever the level chose, so that
+// an interface shows the line and the score of that move.
+TEST(Strength, TheLastLineIsTheMovePlayed) {
+    UciEngine u;
+    ASSERT_TRUE(u.ready());
+    limitStrength(u, STRENGTH_ELO_MIN);
+    int other = 0; // searches whose deepening preferred another move than the one played
+    for (const char* moves : {"", "e2e4 e7e5", "d2d4 d7d5 c2c4", "e2e4 c7c5 g1f3", "g1f3 g8f6", "e2e4 e7e6 d2d4 d7d5"}) {
+        for (int i = 0; i < 2; i++) {
+            SCOPED_TRACE(moves);
+            u.send("ucinewgame");
+            u.send(std::string("position startpos moves ") + moves);
+            u.send(CLOCK);
+            std::vector<UciInfo> infos;
+            const std::string best = u.readBestMove(&infos);
+            ASSERT_GE(infos.size(), 2u);
+            ASSERT_FALSE(infos.back().pv.empty());
+            EXPECT_EQ(infos.back().pv[0], best);
+            const UciInfo& deepest = infos[infos.size() - 2];
+            if (!deepest.pv.empty() && deepest.pv[0] != best) other++;
+        }
+    }
+    // The fixture shows the fault only when the level played other moves than its deepening's.
+    EXPECT_GT(other, 0);
     EXPECT_EQ(u.quit(), 0);
 }
 
@@ -114,7 +142,12 @@ TEST(Strength, CecpSetsTheLevelThroughItsDialog) {
         if (std::sscanf(l.c_str(), "%*d %*d %*d %llu", &n) == 1) nodes = n;
     }
     EXPECT_GT(nodes, 0u);
-    EXPECT_LE(nodes, strengthLevel(STRENGTH_ELO_MIN).nodes + POLL_NODES);
+    EXPECT_LE(nodes, 2 * (strengthLevel(STRENGTH_ELO_MIN).nodes + POLL_NODES));
+    // The last line is the move played.
+    char first[16] = "";
+    for (auto l = seen.rbegin(); l != seen.rend() && !first[0]; ++l)
+        if (std::sscanf(l->c_str(), "%*d %*d %*d %*u %15s", first) != 1) first[0] = 0;
+    EXPECT_EQ(std::string(first), move);
     e.send("quit");
     int status = -1;
     EXPECT_TRUE(e.waitExit(status, 5000));
