@@ -403,9 +403,14 @@ bool runGo(const GoLimits& g) {
         printInfo(lastDone.depth, lastDone.selDepth, lastDone.score, "", elapsedMs(), lastDone.line, multiPv > 1 ? 1 : 0);
     }
 
+    // A ponder search that ended before its "ponderhit" (its depth, or a mate): interfaces set
+    // aside what came while pondering, so the last line goes again with the answer.
+    const bool endedPondering = uciSearch.ponderPending && !uciSearch.stopped;
     if (!uciSearch.quit) waitForTheAnswer();
     endSearch();
     if (uciSearch.quit) return false;
+    if (endedPondering && !uciSearch.stopped && lastDone.depth > 0)
+        printInfo(lastDone.depth, lastDone.selDepth, lastDone.score, "", elapsedMs(), lastDone.line, multiPv > 1 ? 1 : 0);
     const Move best = chosenMove(side, g, legal);
     answer(best, expectedReply(side, best));
     return true;

@@ -206,6 +206,44 @@ TEST(UciSearch, PonderEndsWithPonderhitOrStop) {
     }
 }
 
+// A ponder search that ended by itself before "ponderhit" (its depth, or a mate found) sends
+// its last line again with the answer, as interfaces drop what came while pondering; one
+// that was still searching at the hit, or was stopped, sends nothing more.
+TEST(UciSearch, PonderhitAfterTheEndRepeatsTheLastLine) {
+    struct Case { const char* what; const char* fen; const char* go; const char* end; bool repeated; };
+    const Case cases[] = {
+        {"depth reached", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "go ponder depth 4", "ponderhit", true},
+        {"a mate: the deepening runs to its end", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go ponder wtime 5000 btime 5000", "ponderhit", true},
+        {"stopped", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "go ponder depth 4", "stop", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UciEngine u;
+        ASSERT_TRUE(u.ready());
+        u.send(std::string("position fen ") + c.fen);
+        u.send(c.go);
+        std::vector<UciInfo> before;
+        for (const std::string& l : linesFor(u, 500)) {
+            UciInfo info;
+            if (parseUciInfo(l, info)) before.push_back(info);
+            EXPECT_EQ(l.rfind("bestmove", 0), std::string::npos) << l;
+        }
+        ASSERT_FALSE(before.empty());
+        u.send(c.end);
+        std::vector<UciInfo> after;
+        const std::string best = u.readBestMove(&after, nullptr, 3000);
+        ASSERT_FALSE(best.empty());
+        ASSERT_EQ(after.size(), c.repeated ? 1u : 0u);
+        if (c.repeated) {
+            EXPECT_EQ(after[0].depth, before.back().depth);
+            EXPECT_EQ(after[0].score, before.back().score);
+            EXPECT_EQ(after[0].pv, before.back().pv);
+            EXPECT_EQ(after[0].pv[0], best);
+        }
+        EXPECT_EQ(u.quit(), 0);
+    }
+}
+
 TEST(UciSearch, TheBookAnswersWhenItMayAndTheSearchOtherwise) {
     ScratchDir dir;
     dir.write("zanbook.pgn", "[White \"Zandorth 5.10.5\"]\n[Black \"Other\"]\n[Result \"1-0\"]\n\n"
