@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cecp/commands.h"
 #include "cecp/mainloop.h"
@@ -9,6 +10,10 @@
 #include "game/version.h"
 #include "search/bench.h"
 #include "cecp/think.h"
+#include "datagen/datagen.h"
+#include "datagen/openings.h"
+#include "position/fen.h"
+#include "position/tables.h"
 #include "uci/loop.h"
 #include "search/threads.h"
 #include "tablebase/tablebase.h"
@@ -23,6 +28,11 @@ const char USAGE[] =
     "       zandorth -sd DEPTH        the same, searching to DEPTH untimed\n"
     "       zandorth bench [DEPTH [THREADS]]\n"
     "                                the fixed-depth search benchmark\n"
+    "       zandorth \"genfens N seed S book None|FILE\" [quit]\n"
+    "                                print N balanced openings (info string genfens FEN)\n"
+    "       zandorth datagen OUT [--threads T] [--games G | --positions P] [--nodes K]\n"
+    "                        [--seed S] [--book FILE]\n"
+    "                                append self-play training records to OUT\n"
     "       zandorth --version        print the name and version\n"
     "       zandorth --help, -h       print this text\n"
     "Other arguments are ignored.\n";
@@ -39,6 +49,16 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stdout);
         if (!TABLEBASES_BUILT_IN) std::fputs(NO_TABLES, stdout);
         return 0;
+    }
+    if (argc > 1 && (std::strncmp(argv[1], "genfens", 7) == 0 || std::strcmp(argv[1], "datagen") == 0)) {
+        initZobrist();
+        buildTables();
+        if (argv[1][0] == 'd') return runDatagen(argc - 2, argv + 2);
+        // As match tools send it: the command as one argument, then "quit"; its words as
+        // separate arguments are read as well. The program ends after it either way.
+        std::string command;
+        for (int i = 1; i < argc && std::strcmp(argv[i], "quit") != 0; i++) command += std::string(argv[i]) + " ";
+        return runGenfens(command.c_str());
     }
     startup();
     if (argc > 1 && std::strncmp(argv[1], "-sd", 3) == 0) {
