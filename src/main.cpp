@@ -10,6 +10,7 @@
 #include "game/version.h"
 #include "search/bench.h"
 #include "cecp/think.h"
+#include "datagen/convert.h"
 #include "datagen/datagen.h"
 #include "datagen/openings.h"
 #include "position/fen.h"
@@ -33,6 +34,9 @@ const char USAGE[] =
     "       zandorth datagen OUT [--threads T] [--games G | --positions P] [--nodes K]\n"
     "                        [--seed S] [--book FILE]\n"
     "                                append self-play training records to OUT\n"
+    "       zandorth convert IN.pgn OUT\n"
+    "                                append a training record to OUT for every move of IN\n"
+    "                                with a score in its comment\n"
     "       zandorth --version        print the name and version\n"
     "       zandorth --help, -h       print this text\n"
     "Other arguments are ignored.\n";
@@ -50,10 +54,12 @@ int main(int argc, char** argv) {
         if (!TABLEBASES_BUILT_IN) std::fputs(NO_TABLES, stdout);
         return 0;
     }
-    if (argc > 1 && (std::strncmp(argv[1], "genfens", 7) == 0 || std::strcmp(argv[1], "datagen") == 0)) {
+    if (argc > 1 && (std::strncmp(argv[1], "genfens", 7) == 0 || std::strcmp(argv[1], "datagen") == 0 ||
+                     std::strcmp(argv[1], "convert") == 0)) {
         initZobrist();
         buildTables();
         if (argv[1][0] == 'd') return runDatagen(argc - 2, argv + 2);
+        if (argv[1][0] == 'c') return runConvert(argc - 2, argv + 2);
         // As match tools send it: the command as one argument, then "quit"; its words as
         // separate arguments are read as well. The program ends after it either way.
         std::string command;
