@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         if (!TABLEBASES_BUILT_IN) std::fputs(NO_TABLES, stdout);
         return 0;
     }
-    if (argc > 1 && (std::strncmp(argv[1], "genfens", 7) == 0 || std::strcmp(argv[1], "datagen") == 0 ||
+    const bool genfens = argc > 1 && std::strncmp(argv[1], "genfens", 7) == 0 && (argv[1][7] == 0 || isBlank(argv[1][7]));
+    if (argc > 1 && (genfens || std::strcmp(argv[1], "datagen") == 0 ||
                      std::strcmp(argv[1], "convert") == 0)) {
         initZobrist();
         buildTables();

@@ -282,6 +282,14 @@ TEST(Shell, CommandLine) {
         "       zandorth -sd DEPTH        the same, searching to DEPTH untimed",
         "       zandorth bench [DEPTH [THREADS]]",
         "                                the fixed-depth search benchmark",
+        "       zandorth \"genfens N seed S book None|FILE\" [quit]",
+        "                                print N balanced openings (info string genfens FEN)",
+        "       zandorth datagen OUT [--threads T] [--games G | --positions P] [--nodes K]",
+        "                        [--seed S] [--book FILE]",
+        "                                append self-play training records to OUT",
+        "       zandorth convert IN.pgn OUT",
+        "                                append a training record to OUT for every move of IN",
+        "                                with a score in its comment",
         "       zandorth --version        print the name and version",
         "       zandorth --help, -h       print this text",
         "Other arguments are ignored.",
@@ -310,7 +318,7 @@ TEST(Shell, CommandLine) {
         EXPECT_EQ(e.stderrText(), "");
     }
     // Interfaces pass arguments of their own; only the exact words above are options.
-    for (const char* arg : {"xboard", "--helpme", "-hx", "-version"}) {
+    for (const char* arg : {"xboard", "--helpme", "-hx", "-version", "genfensx", "datagens"}) {
         SCOPED_TRACE(arg);
         EngineProcess e({arg});
         EXPECT_EQ(transcript(e, {"protover 2"}), features());
