@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cecp/commands.h"
 #include "cecp/mainloop.h"
@@ -9,6 +10,11 @@
 #include "game/version.h"
 #include "search/bench.h"
 #include "cecp/think.h"
+#include "datagen/convert.h"
+#include "datagen/datagen.h"
+#include "datagen/openings.h"
+#include "position/fen.h"
+#include "position/tables.h"
 #include "uci/loop.h"
 #include "search/threads.h"
 #include "tablebase/tablebase.h"
@@ -23,6 +29,15 @@ const char USAGE[] =
     "       zandorth -sd DEPTH       the protocol loop as above, each search to DEPTH untimed\n"
     "       zandorth bench [DEPTH [THREADS]]\n"
     "                                the fixed-depth search benchmark\n"
+    "       zandorth \"genfens N seed S book None|FILE\" [quit]\n"
+    "                                print N balanced openings (info string genfens FEN)\n"
+    "       zandorth datagen OUT [OPTIONS]\n"
+    "                                append self-play training records to OUT; OPTIONS:\n"
+    "                                --threads T, --games G or --positions P, --nodes K,\n"
+    "                                --seed S, --book FILE\n"
+    "       zandorth convert IN.pgn OUT\n"
+    "                                append a training record to OUT for every move of IN\n"
+    "                                with a score in its comment\n"
     "       zandorth --version       print the name and version\n"
     "       zandorth --help, -h      print this text\n"
     "Other arguments are ignored.\n";
@@ -39,6 +54,19 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stdout);
         if (!TABLEBASES_BUILT_IN) std::fputs(NO_TABLES, stdout);
         return 0;
+    }
+    const bool genfens = argc > 1 && std::strncmp(argv[1], "genfens", 7) == 0 && (argv[1][7] == 0 || isBlank(argv[1][7]));
+    if (argc > 1 && (genfens || std::strcmp(argv[1], "datagen") == 0 ||
+                     std::strcmp(argv[1], "convert") == 0)) {
+        initZobrist();
+        buildTables();
+        if (argv[1][0] == 'd') return runDatagen(argc - 2, argv + 2);
+        if (argv[1][0] == 'c') return runConvert(argc - 2, argv + 2);
+        // As match tools send it: the command as one argument, then "quit"; its words as
+        // separate arguments are read as well. The program ends after it either way.
+        std::string command;
+        for (int i = 1; i < argc && std::strcmp(argv[i], "quit") != 0; i++) command += std::string(argv[i]) + " ";
+        return runGenfens(command.c_str());
     }
     startup();
     if (argc > 1 && std::strncmp(argv[1], "-sd", 3) == 0) {

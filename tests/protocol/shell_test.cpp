@@ -282,6 +282,15 @@ TEST(Shell, CommandLine) {
         "       zandorth -sd DEPTH       the protocol loop as above, each search to DEPTH untimed",
         "       zandorth bench [DEPTH [THREADS]]",
         "                                the fixed-depth search benchmark",
+        "       zandorth \"genfens N seed S book None|FILE\" [quit]",
+        "                                print N balanced openings (info string genfens FEN)",
+        "       zandorth datagen OUT [OPTIONS]",
+        "                                append self-play training records to OUT; OPTIONS:",
+        "                                --threads T, --games G or --positions P, --nodes K,",
+        "                                --seed S, --book FILE",
+        "       zandorth convert IN.pgn OUT",
+        "                                append a training record to OUT for every move of IN",
+        "                                with a score in its comment",
         "       zandorth --version       print the name and version",
         "       zandorth --help, -h      print this text",
         "Other arguments are ignored.",
@@ -322,7 +331,7 @@ TEST(Shell, CommandLine) {
         ASSERT_TRUE(e.waitExit(status, READ_MS));
     }
     // Interfaces pass arguments of their own; only the exact words above are options.
-    for (const char* arg : {"xboard", "--helpme", "-hx", "-version"}) {
+    for (const char* arg : {"xboard", "--helpme", "-hx", "-version", "genfensx", "datagens"}) {
         SCOPED_TRACE(arg);
         EngineProcess e({arg});
         EXPECT_EQ(transcript(e, {"protover 2"}), features());

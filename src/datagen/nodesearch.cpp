@@ -1,0 +1,65 @@
+#include "datagen/nodesearch.h"
+
+#include "search/limits.h"
+#include "search/multipv.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/threads.h"
+
+namespace {
+
+uint64_t softLimit;
+Move doneMove;
+int doneScore;
+
+// A cut-short iteration is never taken: its score may be a bound of one root move.
+bool iterationDone(SearchThread& t, int, int score, uint64_t) {
+    if (t.stop != 0) return true;
+    doneMove = t.pv[0][0];
+    doneScore = score;
+    return totalNodes() >= softLimit;
+}
+
+} // namespace
+
+bool searchByNodes(const Position& pos, uint64_t softNodes, uint64_t hardNodes, NodeSearchResult& r) {
+    const uint64_t oldLimit = nodeLimit;
+    const bool oldPoll = searchPollsInput;
+    const int oldPondering = pondering;
+    const int oldNodeRate = nodeRate;
+    searchPollsInput = false;
+    pondering = 0;
+    nodeRate = 0;
+    nodeLimit = hardNodes;
+    softLimit = softNodes;
+    doneMove = 0;
+    doneScore = 0;
+
+    SearchThread& t = mainThread;
+    t.pv[0][0] = 0;
+    MoveList legal;
+    r.checkers = beginSearch(t, pos, ~uint64_t(0) >> 1, legal);
+    bool found = false;
+    if (legal.count > 0 && beginRootLines(t, nullptr, 0, false) > 0) {
+        RootLimits limits;
+        limits.lastDepth = MAX_PLY - 8;
+        limits.target = ~uint64_t(0) >> 1;
+        limits.iterationDone = iterationDone;
+        deepen(t, r.checkers, limits);
+        // Depth 1 always completes unless the hard limit is tiny; the first legal move then.
+        r.move = doneMove != 0 ? doneMove : (t.pv[0][0] != 0 ? t.pv[0][0] : legal.move[0]);
+        r.score = doneScore;
+        found = true;
+    } else {
+        r.move = 0;
+        r.score = 0;
+    }
+    r.nodes = totalNodes();
+
+    nodeLimit = oldLimit;
+    nodeLimitStopped = false;
+    searchPollsInput = oldPoll;
+    pondering = oldPondering;
+    nodeRate = oldNodeRate;
+    return found;
+}
