@@ -60,8 +60,8 @@ int handleSearchLine() {
 int readDuringSearch() {
     const int stop = handleSearchLine();
     // The end of input can also be met while a line is handled (a "ping" looks for the line
-    // after it, a last line comes without its line end), and the search would never hear from
-    // the input again: pondering and analysis end here as well.
+    // after it), and the search would never hear from the input again: pondering and
+    // analysis end here as well.
     if (stop == SEARCH_GO_ON && (pondering || analyzing) && inputOver()) return CMD_QUIT;
     return stop;
 }

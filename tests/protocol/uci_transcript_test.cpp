@@ -138,6 +138,10 @@ TEST(UciTranscript, Table) {
          {CHESS960_ON, "position fen 4k3/8/8/8/8/8/8/R3K3 w K - 0 1", "go depth 1"},
          {"info string position: illegal position 4k3/8/8/8/8/8/8/R3K3 w K - 0 1", GO_REFUSED, "bestmove 0000"},
          "bestmove"},
+        // A CR ends a line too, and CR LF is one line end.
+        {"line ends", {"foo\rbar", "\r", "baz\r"},
+         {"info string unknown command: foo", "info string unknown command: bar", "info string unknown command: baz",
+          "readyok"}},
         {"go words that do not read",
          {fen(ONLY_MOVE), "go depth x fast depth 1"},
          {"info string go: depth needs a number", "info string go: unknown word x", "info string go: unknown word fast",
