@@ -52,7 +52,10 @@ int handleSearchLine() {
     }
     static_assert(CMD_QUIT <= SEARCH_STOP_CODES);
     if (c <= CMD_QUIT) return int(c); // carried back to the main loop through think
-    return SEARCH_STOP_PLAY; // "?": the line stays for the main loop, where it does nothing
+    // "?": done with the move; the main loop would do nothing with it, and must not wait for it
+    // before pondering.
+    pendingLine[0] = 0;
+    return SEARCH_STOP_PLAY;
 }
 
 } // namespace
