@@ -60,11 +60,15 @@ int mainLoop(const char* firstLine) {
         // Once the input has ended nobody is left to serve: no search starts again (neither
         // pondering nor analysis would ever be stopped), and the program ends as on "quit".
         // A search that was running when the end came has finished by now, with its move.
-        if (!pendingLine[0] && inputOver()) return 0;
-        if (engineSide == game.sideToMove || analyzing)
+        // A line read with the end (one that stopped the last search) is still handled first.
+        const bool ended = inputOver();
+        if (!pendingLine[0] && ended) return 0;
+        if (ended)
+            goOn = false;
+        else if (engineSide == game.sideToMove || analyzing)
             goOn = think(timeLeft - (engineOptions.cecpMoveOverheadMs + 9) / 10) == ThinkResult::GO_ON;
         else if (goOn && ponderOn && engineSide != -1 && !game.bookActive)
-            goOn = startPonder();
+            goOn = !pendingLine[0] && startPonder(); // a line that stopped the search comes first
 
         // After the engine's move the next pass ponders; after the ponder start it thinks.
         if (ponderOn && !game.bookActive && engineSide != -1 && goOn) continue;

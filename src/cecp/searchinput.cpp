@@ -52,7 +52,10 @@ int handleSearchLine() {
     }
     static_assert(CMD_QUIT <= SEARCH_STOP_CODES);
     if (c <= CMD_QUIT) return int(c); // carried back to the main loop through think
-    return SEARCH_STOP_PLAY; // "?": the line stays for the main loop, where it does nothing
+    // "?": done with the move; the main loop would do nothing with it, and must not wait for it
+    // before pondering.
+    pendingLine[0] = 0;
+    return SEARCH_STOP_PLAY;
 }
 
 } // namespace
@@ -60,8 +63,8 @@ int handleSearchLine() {
 int readDuringSearch() {
     const int stop = handleSearchLine();
     // The end of input can also be met while a line is handled (a "ping" looks for the line
-    // after it, a last line comes without its line end), and the search would never hear from
-    // the input again: pondering and analysis end here as well.
+    // after it), and the search would never hear from the input again: pondering and
+    // analysis end here as well.
     if (stop == SEARCH_GO_ON && (pondering || analyzing) && inputOver()) return CMD_QUIT;
     return stop;
 }

@@ -2,26 +2,13 @@
 
 #include <cstring>
 
+#include "system/inputbuffer.h"
+
 // Standard input passes through this buffer on every system; how it gets filled differs.
-static char inBuf[4096];
-static int inStart, inEnd;
-static bool inputEof;  // a read met the end of input (or failed)
+static InputBuffer input;
+static bool endTold;  // a readLine has returned false for the end of input
 
-static int buffered() { return inEnd - inStart; }
-
-// Moves the next line out of the buffer into buf: at most limit characters, the line end
-// included when it fits, and what is left once the input has ended. False while the buffer
-// holds no such line yet.
-static bool takeLine(char* buf, int limit) {
-    int n = buffered() < limit ? buffered() : limit;
-    const char* nl = static_cast<const char*>(std::memchr(inBuf + inStart, '\n', size_t(n)));
-    if (nl) n = int(nl - (inBuf + inStart)) + 1;
-    if (!nl && n < limit && !(inputEof && n > 0)) return false;
-    std::memcpy(buf, inBuf + inStart, size_t(n));
-    buf[n] = 0;
-    inStart += n;
-    return true;
-}
+static int buffered() { return input.buffered(); }
 
 #ifdef _WIN32
 
@@ -34,7 +21,7 @@ static bool takeLine(char* buf, int limit) {
 // by inLock, and inChanged is signalled whenever bytes, room or the end arrive. The lock
 // and the condition are plain structures with nothing to destroy, so the program may end
 // while the thread still waits.
-static bool readerDone;  // the reader met the end of input or an error (inputEof: a readLine met it)
+static bool readerDone;  // the reader met the end of input or an error (input.ended: a readLine met it)
 static SRWLOCK inLock = SRWLOCK_INIT;
 static CONDITION_VARIABLE inChanged = CONDITION_VARIABLE_INIT;
 static bool readerStarted;  // main thread only
@@ -52,43 +39,37 @@ static void waitForChange() { SleepConditionVariableSRW(&inChanged, &inLock, INF
 
 // One byte into the buffer, waiting while it is full; inLock is held.
 static void append(char c) {
-    if (inEnd == int(sizeof inBuf)) {
+    if (input.end == int(sizeof input.bytes)) {
         // A line reader may be waiting for the bytes appended so far: it must hear of them
         // before this thread waits for room, or each would wait for the other.
         WakeAllConditionVariable(&inChanged);
-        while (inStart == 0) waitForChange();
-        std::memmove(inBuf, inBuf + inStart, size_t(buffered()));
-        inEnd -= inStart;
-        inStart = 0;
+        while (input.start == 0) waitForChange();
+        std::memmove(input.bytes, input.bytes + input.start, size_t(buffered()));
+        input.end -= input.start;
+        input.start = 0;
     }
-    inBuf[inEnd++] = c;
+    input.bytes[input.end++] = c;
 }
 
-// A console, and many Windows writers, end lines with CR LF: as the C run-time's text
-// mode does, CR LF becomes LF; a lone CR stays.
+// Every byte goes into the buffer as it came: the line ends, CR LF included, are read by
+// takeLine on every system.
 static DWORD WINAPI readInput(void* handle) {
     static char chunk[4096];
     const HANDLE in = handle;
     DWORD mode;
-    // Typed at the start of a console line, Ctrl-Z ends the input, as in that text mode.
+    // Typed at the start of a console line, Ctrl-Z ends the input, as in the C run-time's
+    // text mode.
     const bool console = GetConsoleMode(in, &mode);
-    bool heldCr = false;  // a CR ended the last chunk; the next byte decides
     for (;;) {
         DWORD got = 0;
         const bool ok = ReadFile(in, chunk, sizeof chunk, &got, nullptr);
         Locked lock;
         if (!ok || got == 0 || (console && chunk[0] == 0x1a)) {
-            if (heldCr) append('\r');
             readerDone = true;
             WakeAllConditionVariable(&inChanged);
             return 0;
         }
-        for (DWORD i = 0; i < got; ++i) {
-            const char c = chunk[i];
-            if (heldCr && c != '\n') append('\r');
-            heldCr = c == '\r';
-            if (!heldCr) append(c);
-        }
+        for (DWORD i = 0; i < got; ++i) append(chunk[i]);
         WakeAllConditionVariable(&inChanged);
     }
 }
@@ -109,17 +90,18 @@ static bool fillBuffer() {
     const int had = buffered();
     while (buffered() == had && !readerDone) waitForChange();
     if (buffered() > had) return true;
-    inputEof = true;
+    input.ended = true;
     return false;
 }
 
 int inputPending() {
     startInput();
     Locked lock;
+    dropLfOfCrLf(input);
     if (buffered() > 0) return 1;
-    if (inputEof) return 0;
-    // The end counts as pending until a read has met it, as a closed pipe does on POSIX.
-    return readerDone ? 1 : 0;
+    // The end counts as pending from the moment the reader meets it, as a closed pipe does
+    // on POSIX, until a readLine has reported it.
+    return readerDone && !endTold ? 1 : 0;
 }
 
 // Structured as the POSIX reader below, with the same limits.
@@ -130,19 +112,21 @@ bool readLine(char* buf, int size) {
     startInput();
     Locked lock;
     for (;;) {
-        if (takeLine(buf, size - 2)) {
+        if (takeLine(input, buf, size - 2)) {
             WakeAllConditionVariable(&inChanged);  // room for a reader waiting on a full buffer
             return true;
         }
-        if (inputEof || !fillBuffer()) {
-            if (buffered() == 0) return false;
+        if ((input.ended || !fillBuffer()) && buffered() == 0) {
+            endTold = true;
+            return false;
         }
     }
 }
 
 bool inputEnded() {
     Locked lock;
-    return inputEof && buffered() == 0;
+    dropLfOfCrLf(input);
+    return input.ended && buffered() == 0;
 }
 
 // The performance counter: a tick counter would move in steps of 10 to 16 ms.
@@ -180,36 +164,48 @@ void adviseHugePages(void*, size_t) {}
 // The buffer is filled by read(0): poll() sees the descriptor, so no line may wait in a
 // stdio buffer where it cannot see it. Whatever sits in the buffer counts as pending too.
 
+// Whether the end of input waits for a reader: once a read has met it, until a readLine
+// has reported it. A search that read the last line, unterminated, must still hear of it.
+static bool endWaiting() { return input.ended && !endTold; }
+
 // Reads once more into the buffer; false at the end of input or on an error.
 static bool fillBuffer() {
-    if (inStart > 0) {
-        std::memmove(inBuf, inBuf + inStart, size_t(buffered()));
-        inEnd -= inStart;
-        inStart = 0;
+    if (input.start > 0) {
+        std::memmove(input.bytes, input.bytes + input.start, size_t(buffered()));
+        input.end -= input.start;
+        input.start = 0;
     }
-    if (inEnd == int(sizeof inBuf)) return true;
+    if (input.end == int(sizeof input.bytes)) return true;
     ssize_t n;
-    do n = ::read(0, inBuf + inEnd, sizeof inBuf - size_t(inEnd));
+    do n = ::read(0, input.bytes + input.end, sizeof input.bytes - size_t(input.end));
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
-        inputEof = true;
+        input.ended = true;
         return false;
     }
-    inEnd += int(n);
+    input.end += int(n);
     return true;
 }
 
 void startInput() {}
 
 int inputPending() {
-    if (buffered() > 0) return 1;
-    if (inputEof) return 0;
+    dropLfOfCrLf(input);
+    if (buffered() > 0 || endWaiting()) return 1;
+    if (input.ended) return 0;
     pollfd p = {0, POLLIN, 0};
     int r;
     do r = ::poll(&p, 1, 0);
     while (r < 0 && errno == EINTR);
     // A writer that went away counts as pending: the next read sees the end.
-    return r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ? 1 : 0;
+    if (r <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return 0;
+    // What waits may be only the LF of a CR LF, which is no line: it is read (the read
+    // cannot block now) so that a search never waits in readLine for a line that is not
+    // coming.
+    if (!input.lfOfCrLf) return 1;
+    fillBuffer();
+    dropLfOfCrLf(input);
+    return buffered() > 0 || endWaiting() ? 1 : 0;
 }
 
 // fgets(buf, size - 1) semantics: at most size - 2 characters, the line end included
@@ -219,14 +215,18 @@ bool readLine(char* buf, int size) {
     buf[0] = 0;
     if (size < 3) return false;
     for (;;) {
-        if (takeLine(buf, size - 2)) return true;
-        if (inputEof || !fillBuffer()) {
-            if (buffered() == 0) return false;
+        if (takeLine(input, buf, size - 2)) return true;
+        if ((input.ended || !fillBuffer()) && buffered() == 0) {
+            endTold = true;
+            return false;
         }
     }
 }
 
-bool inputEnded() { return inputEof && buffered() == 0; }
+bool inputEnded() {
+    dropLfOfCrLf(input);
+    return input.ended && buffered() == 0;
+}
 
 uint64_t getTime() {
     timespec t;

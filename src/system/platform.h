@@ -6,11 +6,13 @@
 // Makes standard input ready for the calls below; call it at start-up, before any search
 // (on Windows it starts the thread that reads standard input; later calls do nothing).
 void startInput();
-// Not 0 when input is waiting on standard input; never blocks, never consumes input.
-// Once a read has met the end of input it reports nothing more.
+// Not 0 when input is waiting on standard input; never blocks, never consumes a line.
+// The end of input counts as waiting until readLine has returned false for it, however
+// the last line ended; after that nothing more is reported.
 int inputPending();
 // Reads one line, at most size - 2 characters plus the line end when it fits, zero-terminated.
-// Returns false at the end of input or on a read error (buf is then empty).
+// LF, CR and CR LF each end a line, handed out as one LF; a last line without its line end
+// gets one. Returns false at the end of input or on a read error (buf is then empty).
 bool readLine(char* buf, int size);
 // True once a read has met the end of input.
 bool inputEnded();

@@ -33,6 +33,8 @@ constexpr int64_t ENDLESS_CENTISECONDS = 99999999;
 constexpr int MAX_MOVES_TO_GO = 1000;
 // The deepening of a "go" without a depth, as in a CECP game.
 constexpr int DEFAULT_DEPTH = 64;
+// The depth of a "go" whose only limits did not read: an answer at once.
+constexpr int MALFORMED_DEPTH = 1;
 
 // A completed iteration: what the last info line says when a later one is cut short.
 struct Iteration {
@@ -274,27 +276,50 @@ void endSearch() {
 
 void parseGo(const char* args, GoLimits& g) {
     g = GoLimits{};
+    bool malformed = false;  // a number did not read: its limit counts as absent
+    bool clockGiven = false; // a field of the clock read, of either side
     const char* p = skipBlanks(args);
     while (*p) {
         const char* word = p;
         while (*p && !isBlank(*p)) ++p;
         const size_t n = size_t(p - word);
         p = skipBlanks(p);
-        // A word with a number: the number is passed over with it even when it does not read.
+        // A word with a number. A number that does not read is not passed over: it may be
+        // the next word.
         int* number = nullptr;
+        bool clockField = true;
         if (isWord(word, n, "wtime")) number = &g.clock[WHITE];
         else if (isWord(word, n, "btime")) number = &g.clock[BLACK];
         else if (isWord(word, n, "winc")) number = &g.increment[WHITE];
         else if (isWord(word, n, "binc")) number = &g.increment[BLACK];
         else if (isWord(word, n, "movestogo")) number = &g.movesToGo;
-        else if (isWord(word, n, "depth")) number = &g.depth;
-        else if (isWord(word, n, "movetime")) number = &g.moveTime;
-        else if (isWord(word, n, "mate")) number = &g.mate;
-        else if (isWord(word, n, "perft")) number = &g.perft;
-        if (number || isWord(word, n, "nodes")) {
+        else {
+            clockField = false;
+            if (isWord(word, n, "depth")) number = &g.depth;
+            else if (isWord(word, n, "movetime")) number = &g.moveTime;
+            else if (isWord(word, n, "mate")) number = &g.mate;
+        }
+        if (isWord(word, n, "perft")) {
+            // Without a depth to count there is nothing to do, and no search either.
+            const bool read = parseInt(p, g.perft);
+            if (read) while (*p && !isBlank(*p)) ++p;
+            p = skipBlanks(p);
+            if (!read || g.perft <= 0) {
+                std::printf("info string go: perft needs a depth of 1 or more; nothing is counted\n");
+                g.perft = -1;
+            }
+        } else if (number || isWord(word, n, "nodes")) {
             const bool read = number ? parseInt(p, *number) : parseCount(p, g.nodes);
+            // Only a clock may be below 0: it is overdrawn.
+            const bool negative = read && number && *number < 0 && number != &g.clock[WHITE] && number != &g.clock[BLACK];
             if (!read) std::printf("info string go: %.*s needs a number\n", int(n), word);
             else while (*p && !isBlank(*p)) ++p;
+            if (negative) {
+                std::printf("info string go: %.*s needs a number of 0 or more\n", int(n), word);
+                *number = 0;
+            }
+            malformed = malformed || !read || negative;
+            clockGiven = clockGiven || (clockField && read && !negative);
             p = skipBlanks(p);
         } else if (isWord(word, n, "infinite")) {
             g.infinite = true;
@@ -323,11 +348,24 @@ void parseGo(const char* args, GoLimits& g) {
     if (g.depth > UCI_MAX_DEPTH) g.depth = UCI_MAX_DEPTH;
     if (g.mate > UCI_MAX_DEPTH) g.mate = UCI_MAX_DEPTH;
     if (g.movesToGo > MAX_MOVES_TO_GO) g.movesToGo = MAX_MOVES_TO_GO;
+    // An interface that sends a clock waits for a move as a clock runs: without the time of
+    // the side to move, that time is up.
+    const int side = game.sideToMove;
+    if (clockGiven && g.clock[side] == NO_CLOCK) g.clock[side] = 0;
+    // A limit that did not read must not leave a search that only "stop" ends, which an
+    // interface that meant a limit never sends.
+    const bool limited = g.infinite || g.perft != 0 || g.clock[side] != NO_CLOCK || g.moveTime > 0 || g.depth > 0 ||
+                         g.nodes > 0 || g.mate > 0;
+    if (malformed && !limited) {
+        g.depth = MALFORMED_DEPTH;
+        std::printf("info string go: no limit left to wait for; the move comes from a depth %d search\n",
+                    MALFORMED_DEPTH);
+    }
 }
 
 bool runGo(const GoLimits& g) {
-    if (g.perft > 0) {
-        runPerft(g.perft);
+    if (g.perft != 0) {
+        if (g.perft > 0) runPerft(g.perft);
         return true;
     }
     const int side = game.sideToMove;

@@ -15,7 +15,7 @@ struct GoLimits {
     uint64_t nodes = 0;                  // 0: none
     int moveTime = 0;                    // ms, 0: none
     int mate = 0;                        // moves, 0: none
-    int perft = 0;                       // "go perft N": counts the move tree instead
+    int perft = 0;                       // "go perft N": counts the move tree instead; -1: no depth
     bool infinite = false;
     bool ponder = false;
     int searchMoveCount = 0;             // 0: every legal move
@@ -23,7 +23,10 @@ struct GoLimits {
 };
 
 // Reads the words of "go" (args, the text after the command word) in the game's position;
-// an unknown word or a listed move that is not legal is reported and passed over.
+// an unknown word or a listed move that is not legal is reported and passed over. A number
+// that does not read (or is below 0 where only a clock may be) is reported and counts as
+// absent; when no limit is left then, the search gets a shallow depth. A clock field
+// without the time of the side to move gives that side 0 ms.
 void parseGo(const char* args, GoLimits& limits);
 // Searches the game's position within the limits, reading input as it goes, and
 // answers with "bestmove". False when "quit" or the end of input stopped it (no answer).

@@ -164,13 +164,4 @@ int handleSearchLine() {
 
 } // namespace
 
-int readDuringUciSearch() {
-    const int stop = handleSearchLine();
-    // A last line without its line end comes with the end of input, and after it the search
-    // would never hear from the input again: the end counts as "quit" here too.
-    if (stop == SEARCH_GO_ON && !uciLineLeft() && inputEnded()) {
-        uciSearch.quit = true;
-        return SEARCH_STOP_CODES;
-    }
-    return stop;
-}
+int readDuringUciSearch() { return handleSearchLine(); }

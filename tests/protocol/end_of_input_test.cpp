@@ -80,6 +80,14 @@ void expectEveryStateEndsWithinASecond(int threads) {
         {"analysis", {}, {"cores THREADS", "analyze"}, "", "", End::INPUT},
         {"analysis, a ping last", {}, {"cores THREADS", "analyze"}, "", "ping 5\n", End::INPUT},
         {"analysis, an unterminated last line", {}, {"cores THREADS", "analyze"}, "", "bk", End::INPUT},
+        {"analysis, a CR last", {}, {"cores THREADS", "analyze"}, "", "bk\r", End::INPUT},
+        // The line stops the search for its move; the move is played, and no pondering follows.
+        {"own search, pondering on, an unterminated line after the move", {},
+         {"protover 2", "cores THREADS", "hard", "new", "st 0.2"}, "feature done", "e2e4\nxyz", End::MOVE},
+        {"own search, pondering on, a ping ending in CR", {}, {"cores THREADS", "hard", "st 2", "go"}, "",
+         "ping 4\r", End::MOVE},
+        {"CR-only lines, own search", {}, {}, nullptr, "xboard\rprotover 2\rcores THREADS\rhard\rst 0.2\rgo\r",
+         End::MOVE},
         {"perft", {}, {"sd 5", "perft"}, nullptr, "", End::PERFT},
         {"-sd run", {"-sd", "6", KIWIPETE, "THREADS"}, {}, nullptr, "", End::MOVE},
         {"-sd loop, own search", {"-sd", "6"}, {"cores THREADS", "hard", "go"}, nullptr, "", End::MOVE},
@@ -96,6 +104,13 @@ void expectEveryStateEndsWithinASecond(int threads) {
         {"go infinite", {}, {"uci", "setoption name Threads value THREADS", "position startpos", "go infinite"}, "info depth", "", End::INPUT},
         {"go infinite, an unterminated last line", {}, {"uci", "setoption name Threads value THREADS", "position startpos", "go infinite"}, "info depth", "isready", End::INPUT},
         {"go ponder", {}, {"uci", "setoption name Threads value THREADS", "position startpos moves e2e4", "go ponder wtime 1000 btime 1000"}, "info depth", "", End::INPUT},
+        // The "go" itself is the last line, without its line end or with a CR alone.
+        {"go infinite, unterminated", {}, {"uci", "setoption name Threads value THREADS", "position startpos", "isready"}, "readyok", "go infinite", End::INPUT},
+        {"go infinite, a CR last", {}, {"uci", "setoption name Threads value THREADS", "position startpos", "isready"}, "readyok", "go infinite\r", End::INPUT},
+        {"go ponder, unterminated", {}, {"uci", "setoption name Threads value THREADS", "position startpos moves e2e4", "isready"}, "readyok", "go ponder wtime 1000 btime 1000", End::INPUT},
+        {"go mate, unterminated", {}, {"uci", "setoption name Threads value THREADS", "position startpos", "isready"}, "readyok", "go mate 40", End::INPUT},
+        {"go depth 0, unterminated", {}, {"uci", "setoption name Threads value THREADS", "position startpos", "isready"}, "readyok", "go depth 0", End::INPUT},
+        {"CR-only lines, go infinite", {}, {}, nullptr, "uci\rsetoption name Threads value THREADS\rposition startpos\rgo infinite\r", End::INPUT},
         {"go ponder, after the hit", {}, {"uci", "setoption name Threads value THREADS", "position startpos moves e2e4", "go ponder movetime 30000", "ponderhit"}, "info depth", "", End::INPUT},
     };
     {
@@ -113,7 +128,7 @@ void expectEveryStateEndsWithinASecond(int threads) {
                 ThinkingLine t;
                 ASSERT_TRUE(readThinking(e, 30000, t));
             }
-            e.sendRaw(c.last);
+            e.sendRaw(withThreads(c.last, threads));
             e.closeStdin();
             auto point = std::chrono::steady_clock::now();
             std::vector<std::string> rest;

@@ -53,19 +53,24 @@ TEST(PlayInput, PingIsAnsweredQuestionMarkMovesQuitEnds) {
 }
 
 TEST(PlayInput, MoveLineDuringOwnSearchPlaysNowThenCountsAsTheReply) {
-    ScratchDir dir;
-    EngineProcess e({}, dir.path());
-    ASSERT_TRUE(e.started());
-    startLongSearch(e);
-    e.send("h7h6"); // early, but legal after any first move of White
-    std::string move = readMove(e, 3000);
-    EXPECT_TRUE(legalAfter(START, {}, move)) << move;
-    ThinkingLine t;
-    ASSERT_TRUE(readThinking(e, 5000, t)); // h7h6 was taken as Black's move: White thinks again
-    e.send("?");
-    std::string second = readMove(e, 3000);
-    EXPECT_TRUE(legalAfter(START, {move, "h7h6"}, second)) << second;
-    EXPECT_TRUE(e.stderrText().empty()) << e.stderrText();
+    // With pondering on, the line is taken before any pondering starts.
+    for (const char* ponder : {"easy", "hard"}) {
+        SCOPED_TRACE(ponder);
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        e.send(ponder);
+        startLongSearch(e);
+        e.send("h7h6"); // early, but legal after any first move of White
+        std::string move = readMove(e, 3000);
+        EXPECT_TRUE(legalAfter(START, {}, move)) << move;
+        ThinkingLine t;
+        ASSERT_TRUE(readThinking(e, 5000, t)); // h7h6 was taken as Black's move: White thinks again
+        e.send("?");
+        std::string second = readMove(e, 3000);
+        EXPECT_TRUE(legalAfter(START, {move, "h7h6"}, second)) << second;
+        EXPECT_TRUE(e.stderrText().empty()) << e.stderrText();
+    }
 }
 
 TEST(PlayInput, ForceAndNewDuringSearchStopItWithoutAMove) {

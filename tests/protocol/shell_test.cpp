@@ -97,6 +97,11 @@ TEST(Shell, Transcripts) {
         {"253 characters", {longLine.substr(1)}, {"UNKNOWN COMMAND: " + longLine.substr(1), ""}},
         {"254 characters", {longLine}, {"UNKNOWN COMMAND: " + longLine}},
         {"refused setboard", {"setboard nonsense"}, {"tellusererror Illegal position"}},
+        // A CR ends a line too; CR LF is one line end, with no empty line between.
+        {"CR-only lines", {"xboard\rprotover 2\rping 7\rwhite\r"},
+         join(features(), {"pong 7", "UNKNOWN COMMAND: white", ""})},
+        {"CR LF", {"xboard\r", "\r", "ping 8\r", "black\r"},
+         {"pong 8", "UNKNOWN COMMAND: black", ""}},
         // O-O mates here (king f1-g1, rook h1-f1), sent and received in both forms; after
         // "new" the rules are standard again and O-O is the king's step.
         {"Chess960 castles",
@@ -239,7 +244,10 @@ TEST(Shell, EndOfInputEndsLikeQuit) {
     };
     const EofCase cases[] = {
         {"after a command", "ping 1\n", {"pong 1"}},
-        {"unterminated last line", "white", {"UNKNOWN COMMAND: white"}},
+        // The last line is answered as it would be with its line end.
+        {"unterminated last line", "white", {"UNKNOWN COMMAND: white", ""}},
+        {"a CR last", "ping 2\r", {"pong 2"}},
+        {"CR-only lines", "ping 3\rwhite\rping 4", {"pong 3", "UNKNOWN COMMAND: white", "", "pong 4"}},
         {"ping waiting for its next line", "ping 5\n", {"pong 5"}},
         // The end of input is no waiting line: the counts run to their end.
         {"perft", "sd 5\nperft\n", PERFT_TO_5},

@@ -124,9 +124,16 @@ TEST(UciSearch, LimitsEndTheSearchWithALegalMove) {
         {"go wtime 2000 btime 2000", 0},
         {"go wtime 900 btime 900 winc 100 binc 100 movestogo 1", 0},
         {"go wtime -300 btime 60000", 0},     // flagged already: a move at once
-        {"go btime 500 movetime 300", 0},     // White to move: the fixed time counts
         {"go nodes 30000", 30000},
         {"go nodes 1", 1},
+        // A clock without White's time: White's time is up, and the move comes at once.
+        {"go btime 500 movetime 300", 0},
+        {"go winc 1000", 0},
+        {"go btime 60000 binc 1000 movestogo 10", 0},
+        // Limits that do not read leave none: the answer of a shallow search.
+        {"go nodes -1", 0},
+        {"go wtime abc", 0},
+        {"go depth -3 mate -1", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.go);

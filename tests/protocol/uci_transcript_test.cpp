@@ -22,6 +22,8 @@ const char* const CASTLE_MATE_960 = "4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1";
 const char* const SHORT_CASTLE = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
 const char* const CHESS960_ON = "setoption name UCI_Chess960 value true";
 
+const char* const PERFT_REFUSED = "info string go: perft needs a depth of 1 or more; nothing is counted";
+const char* const SHALLOW = "info string go: no limit left to wait for; the move comes from a depth 1 search";
 const char* const GO_REFUSED = "info string go: the last position was refused; no move until a position is accepted";
 
 std::string fen(const char* f) { return std::string("position fen ") + f; }
@@ -137,6 +139,27 @@ TEST(UciTranscript, Table) {
         {"Chess960 castling letters without their rook",
          {CHESS960_ON, "position fen 4k3/8/8/8/8/8/8/R3K3 w K - 0 1", "go depth 1"},
          {"info string position: illegal position 4k3/8/8/8/8/8/8/R3K3 w K - 0 1", GO_REFUSED, "bestmove 0000"},
+         "bestmove"},
+        // A CR ends a line too, and CR LF is one line end.
+        {"line ends", {"foo\rbar", "\r", "baz\r"},
+         {"info string unknown command: foo", "info string unknown command: bar", "info string unknown command: baz",
+          "readyok"}},
+        // No count and no search: the "go" after them is answered alone.
+        {"go perft without a depth",
+         {fen(ONLY_MOVE), "go perft 0", "go perft -1", "go perft", "go depth 1"},
+         {PERFT_REFUSED, PERFT_REFUSED, PERFT_REFUSED, "info depth 1 score cp 0 pv a1b2", "bestmove a1b2"},
+         "bestmove"},
+        {"a limit that does not read leaves none", {fen(ONLY_MOVE), "go nodes -1"},
+         {"info string go: nodes needs a number", "info string go: unknown word -1", SHALLOW,
+          "info depth 1 score cp 0 pv a1b2", "bestmove a1b2"},
+         "bestmove"},
+        {"a clock that does not read leaves none", {fen(ONLY_MOVE), "go wtime abc"},
+         {"info string go: wtime needs a number", "info string go: unknown word abc", SHALLOW,
+          "info depth 1 score cp 0 pv a1b2", "bestmove a1b2"},
+         "bestmove"},
+        {"a depth below 0 is none", {fen(ONLY_MOVE), "go depth -1"},
+         {"info string go: depth needs a number of 0 or more", SHALLOW, "info depth 1 score cp 0 pv a1b2",
+          "bestmove a1b2"},
          "bestmove"},
         {"go words that do not read",
          {fen(ONLY_MOVE), "go depth x fast depth 1"},

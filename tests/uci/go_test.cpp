@@ -69,3 +69,45 @@ TEST(UciGo, SearchMovesKeepsTheLegalOnesUpToTheNextWord) {
         EXPECT_EQ(g.depth, c.depth);
     }
 }
+
+TEST(UciGo, NoGoWaitsForAStopItWasNotMeantTo) {
+    initEngineTables();
+    struct Case { const char* position; const char* args; int clockToMove; int depth; int perft; };
+    const Case cases[] = {
+        // A clock field without the time of the side to move: that time is up.
+        {"startpos", "winc 1000", 0, 0, 0},
+        {"startpos", "btime 1000 binc 10", 0, 0, 0},
+        {"startpos", "movestogo 20", 0, 0, 0},
+        {"startpos moves e2e4", "wtime 1000 winc 10", 0, 0, 0},
+        {"startpos", "wtime 5000 binc 10", 5000, 0, 0},
+        {"startpos", "wtime abc btime 3000", 0, 0, 0},
+        // A number that does not read (or below 0) is no limit; with nothing else the
+        // search is shallow.
+        {"startpos", "nodes -1", NO_CLOCK, 1, 0},
+        {"startpos", "wtime abc", NO_CLOCK, 1, 0},
+        {"startpos", "depth -1", NO_CLOCK, 1, 0},
+        {"startpos", "mate -2 ponder", NO_CLOCK, 1, 0},
+        {"startpos", "winc -5", NO_CLOCK, 1, 0},
+        {"startpos", "nodes -1 movetime 100", NO_CLOCK, 0, 0},
+        {"startpos", "nodes x depth 4", NO_CLOCK, 4, 0},
+        {"startpos", "infinite nodes -1", NO_CLOCK, 0, 0}, // waits for "stop" as asked
+        // Without a number to spoil, no limit stays no limit.
+        {"startpos", "", NO_CLOCK, 0, 0},
+        {"startpos", "depth 0 movetime 0 nodes 0 mate 0", NO_CLOCK, 0, 0},
+        // perft without a depth of 1 or more counts nothing and searches nothing.
+        {"startpos", "perft 0", NO_CLOCK, 0, -1},
+        {"startpos", "perft -1", NO_CLOCK, 0, -1},
+        {"startpos", "perft", NO_CLOCK, 0, -1},
+        {"startpos", "perft x nodes -1", NO_CLOCK, 0, -1},
+        {"startpos", "perft 3", NO_CLOCK, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + " / " + c.args);
+        ASSERT_TRUE(setUciPosition(c.position));
+        GoLimits g;
+        parseGo(c.args, g);
+        EXPECT_EQ(g.clock[game.sideToMove], c.clockToMove);
+        EXPECT_EQ(g.depth, c.depth);
+        EXPECT_EQ(g.perft, c.perft);
+    }
+}
