@@ -145,7 +145,7 @@ constexpr NetPath PATH_IN_USE = NET_PATH_PLAIN;
 
 void say(char* reason, size_t n, const char* text) { std::snprintf(reason, n, "%s", text); }
 
-// The bounds that keep the integer evaluation exact. Returns nullptr or the reason.
+// The bounds that keep the integer evaluation exact; false, with the reason, when one fails.
 bool rangesFit(const uint8_t* payload, char* reason, size_t n) {
     const uint8_t* weights = payload;
     const uint8_t* bias = payload + 2 * NET_INPUTS * N;
@@ -186,7 +186,7 @@ const char* netSourceName() { return netSource; }
 
 bool loadNetwork(const uint8_t* data, size_t size, char* reason, size_t n) {
     if (size < size_t(NET_HEADER_BYTES)) {
-        std::snprintf(reason, n, "too short for a network header (%zu bytes)", size);
+        std::snprintf(reason, n, "too short for a network header (%llu bytes)", (unsigned long long)size);
         return false;
     }
     if (std::memcmp(data, NET_MAGIC, sizeof NET_MAGIC) != 0) {
@@ -216,12 +216,14 @@ bool loadNetwork(const uint8_t* data, size_t size, char* reason, size_t n) {
     }
     const size_t payload = netPayloadBytes(N);
     if (length != payload) {
-        std::snprintf(reason, n, "payload length %u in the header, %zu for this network", length, payload);
+        std::snprintf(reason, n, "payload length %u in the header, %llu for this network", length,
+                      (unsigned long long)payload);
         return false;
     }
     if (size != NET_HEADER_BYTES + payload) {
-        std::snprintf(reason, n, "%s: %zu bytes, %zu expected", size < NET_HEADER_BYTES + payload ? "too short" : "too long",
-                      size, NET_HEADER_BYTES + payload);
+        std::snprintf(reason, n, "%s: %llu bytes, %llu expected",
+                      size < NET_HEADER_BYTES + payload ? "too short" : "too long", (unsigned long long)size,
+                      (unsigned long long)(NET_HEADER_BYTES + payload));
         return false;
     }
     const uint8_t* p = data + NET_HEADER_BYTES;
@@ -262,7 +264,7 @@ bool loadNetworkFile(const char* path, char* reason, size_t n) {
         return false;
     }
     if (length > NET_FILE_LIMIT) {
-        std::snprintf(reason, n, "too long: %ju bytes", length);
+        std::snprintf(reason, n, "too long: %llu bytes", (unsigned long long)length);
         return false;
     }
     std::FILE* f = std::fopen(path, "rb");

@@ -111,6 +111,8 @@ TEST_F(Nnue, IncrementalAccumulatorsEqualRefreshedOnes) {
         // where it stands; on the other the rook passes the king's square.
         {"1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1", true},
         {"rk2r3/1p1p1pPp/8/2pP4/8/8/1P1P1PpP/RK2R3 w EAea c6 0 1", true},
+        // King and rook change places on the g-file side.
+        {"r4krb/pppppppp/8/8/8/8/PPPPPPPP/R4KRB w GAga - 0 1", true},
     };
     int seen[KIND_COUNT] = {};
     auto t = std::make_unique<SearchThread>();
