@@ -6,7 +6,9 @@
 #include "cecp/mainloop.h"
 #include "system/lines.h"
 #include "system/text.h"
+#include "eval/nnue.h"
 #include "game/settings.h"
+#include "position/fen.h"
 #include "game/version.h"
 #include "search/bench.h"
 #include "cecp/think.h"
@@ -27,8 +29,12 @@ const char USAGE[] =
     "       zandorth -sd DEPTH \"FEN\" [THREADS]\n"
     "                                search the position to DEPTH, print the move\n"
     "       zandorth -sd DEPTH       the protocol loop as above, each search to DEPTH untimed\n"
-    "       zandorth bench [DEPTH [THREADS]]\n"
-    "                                the fixed-depth search benchmark\n"
+    "       zandorth bench [DEPTH [THREADS [nnue [FILE]]]]\n"
+    "                                the fixed-depth search benchmark; with nnue the\n"
+    "                                network evaluates (FILE's, or the built-in one)\n"
+    "       zandorth evalnet \"FEN\" [FILE]\n"
+    "                                the network's score of the position in centipawns,\n"
+    "                                for the side to move (FILE's network, or the built-in)\n"
     "       zandorth \"genfens N seed S book None|FILE\" [quit]\n"
     "                                print N balanced openings (info string genfens FEN)\n"
     "       zandorth datagen OUT [OPTIONS]\n"
@@ -42,6 +48,26 @@ const char USAGE[] =
     "       zandorth --help, -h      print this text\n"
     "Other arguments are ignored.\n";
 const char NO_TABLES[] = "This build has no endgame tables (Syzygy): it was built without Fathom.\n";
+
+// "evalnet FEN [FILE]": the integer the trainer's cross-checks compare with.
+int evalNetCommand(const char* fen, const char* file) {
+    char reason[256];
+    if (file && !loadNetworkFile(file, reason, sizeof reason)) {
+        std::printf("evalnet: the network %s is refused: %s\n", file, reason);
+        return 1;
+    }
+    if (!netReady) {
+        std::printf("evalnet: no network\n");
+        return 1;
+    }
+    static Position pos;
+    if (!fen || !setupPosition(pos, fen)) {
+        std::printf("evalnet: needs a position (FEN)\n");
+        return 1;
+    }
+    std::printf("%d\n", netEvaluate(pos, pos.sideToMove));
+    return 0;
+}
 
 }  // namespace
 
@@ -85,7 +111,10 @@ int main(int argc, char** argv) {
         int threads = 1;
         if (argc > 2) parseInt(argv[2], depth);
         if (argc > 3) parseInt(argv[3], threads);
-        return runBench(depth, threads);
+        const bool net = argc > 4 && std::strcmp(argv[4], "nnue") == 0;
+        return runBench(depth, threads, net, net && argc > 5 ? argv[5] : nullptr);
+    } else if (argc > 1 && std::strcmp(argv[1], "evalnet") == 0) {
+        return evalNetCommand(argc > 2 ? argv[2] : nullptr, argc > 3 ? argv[3] : nullptr);
     }
     // The first line chooses the protocol: "uci" for UCI; any other line is the CECP loop's
     // first line, read exactly as that loop reads its lines.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eval/nnue.h"
 #include "game/book.h"
 #include "cecp/commands.h"
 #include "game/gameend.h"
@@ -31,6 +32,8 @@ void startup() {
     buildTables();
     loadBook();
     touchHashTable();
+    char reason[256];
+    if (!loadEmbeddedNetwork(reason, sizeof reason)) std::fprintf(stderr, "The built-in network is refused: %s\n", reason);
     searchInputHandler = readDuringSearch;
 }
 

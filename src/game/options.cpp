@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "eval/nnue.h"
 #include "game/book.h"
 #include "search/multipv.h"
 #include "search/strength.h"
@@ -65,6 +66,20 @@ bool setBookFileOption(int, const char* value, OptionSay say) {
     return setBookFile(name); // it fits: the value's buffer is no longer than the book's
 }
 
+// "<embedded>" (or an empty value) goes back to the network built in; a path loads that
+// file. A file that cannot be used is named with its reason, and the network stays.
+bool setEvalFile(int, const char* value, OptionSay say) {
+    const bool embedded = value[0] == 0 || std::strcmp(value, "<embedded>") == 0 || std::strcmp(value, "<empty>") == 0;
+    char reason[256];
+    if (embedded ? loadEmbeddedNetwork(reason, sizeof reason) : loadNetworkFile(value, reason, sizeof reason))
+        return true;
+    char text[2 * BOOK_FILE_SIZE + 512];
+    std::snprintf(text, sizeof text, "EvalFile: '%s' refused: %s; the network stays %s", embedded ? "<embedded>" : value,
+                  reason, netReady ? netSourceName() : "unloaded");
+    say(text);
+    return false;
+}
+
 bool setFlag(bool& flag, int on) {
     flag = on != 0;
     return true;
@@ -116,6 +131,9 @@ const EngineOption ENGINE_OPTIONS[] = {
      false, false},
     {"UCI_Chess960", OPTION_CHECK, IN_UCI, 0, 1, nullptr, [] { return int(engineOptions.uciChess960); }, nullptr,
      [](int on, const char*, OptionSay) { return setFlag(engineOptions.uciChess960, on); }, false, false},
+    {"Use NNUE", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, [] { return int(nnueEnabled); }, nullptr,
+     [](int on, const char*, OptionSay) { return setFlag(nnueEnabled, on); }, false, false},
+    {"EvalFile", OPTION_FILE, IN_BOTH, 0, 0, nullptr, nullptr, netSourceName, setEvalFile, false, false},
     {"SyzygyPath", OPTION_FILE, IN_UCI, 0, 0, nullptr, nullptr, [] { return (const char*)syzygyPath; },
      setSyzygyPath, false, true},
     {"SyzygyProbeDepth", OPTION_SPIN, IN_BOTH, 1, MAX_SYZYGY_PROBE_DEPTH, "a number",

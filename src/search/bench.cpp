@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "eval/nnue.h"
 #include "position/fen.h"
 #include "position/notation.h"
 #include "search/multipv.h"
@@ -53,7 +54,17 @@ constexpr const char* BENCH_POSITIONS[] = {
 
 } // namespace
 
-int runBench(int depth, int threads) {
+int runBench(int depth, int threads, bool net, const char* netFile) {
+    if (net) {
+        char reason[256];
+        if (netFile ? !loadNetworkFile(netFile, reason, sizeof reason) : !netReady) {
+            printf("bench: the network %s is refused: %s\n", netFile ? netFile : "<embedded>",
+                   netFile ? reason : "it did not load");
+            return 1;
+        }
+    }
+    const bool oldNet = nnueEnabled;
+    nnueEnabled = net;
     if (depth <= 0) depth = DEFAULT_DEPTH;
     if (depth > 64) depth = 64;
     const int oldThreads = searchThreads;
@@ -101,6 +112,7 @@ int runBench(int depth, int threads) {
 
     searchPollsInput = oldPoll;
     pondering = oldPondering;
+    nnueEnabled = oldNet;
     setSearchThreads(oldThreads);
     return 0;
 }

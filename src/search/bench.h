@@ -5,5 +5,7 @@
 // threads and build flags.
 
 // Searches the built-in positions with threads search threads, prints one line each and
-// the total (nodes of all threads); returns the exit status.
-int runBench(int depth, int threads = 1);
+// the total (nodes of all threads); returns the exit status. With net, the network
+// evaluates: netFile's, or the one built in when netFile is null (a file refused is
+// reported, status 1).
+int runBench(int depth, int threads = 1, bool net = false, const char* netFile = nullptr);

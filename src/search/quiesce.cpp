@@ -55,6 +55,7 @@ int quiesce(SearchThread& t, Bitboard checkers, int side, int ply, int alpha, in
             continue;
 
         makeMove(pos, mv, side);
+        netPush(t, mv, side);
         const Bitboard childCheckers = attackersOf(pos, pos.kingSquare[side ^ 1], side ^ 1);
         // The capture tree below one search node can be huge in a crowded position (many
         // queens): input and clock are looked at here too.
@@ -62,6 +63,7 @@ int quiesce(SearchThread& t, Bitboard checkers, int side, int ply, int alpha, in
         const int v = t.stop != 0 ? 0 : -quiesce(t, childCheckers, side ^ 1, ply + 1, -beta, -alpha);
         restoreStateWords(pos, pos.undoStack[(gamePly(pos) - 1) & PLY_MASK]);
         static_cast<Board&>(pos) = saved;
+        netPop(t);
         // A stopped search discards every score from here up.
         if (t.stop != 0) return alpha;
 

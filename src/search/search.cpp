@@ -41,10 +41,12 @@ constexpr int RAZOR_MARGIN = 400;
 constexpr int FUTILITY_MARGIN_PER_PLY = 88;
 constexpr int EXCHANGE_LOSS_PER_PLY = 60;
 
-// Takes a move back: the board from the saved block, the two state words from the undo entry.
-inline void restore(Position& pos, const Board& saved, int gp) {
-    static_cast<Board&>(pos) = saved;
-    restoreStateWords(pos, pos.undoStack[gp]);
+// Takes a move back: the board from the saved block, the two state words from the undo
+// entry, the network's entry.
+inline void restore(SearchThread& t, const Board& saved, int gp) {
+    static_cast<Board&>(t.board) = saved;
+    restoreStateWords(t.board, t.board.undoStack[gp]);
+    netPop(t);
 }
 
 // No exchange can lose more than the moving piece: when even that keeps the result at or
@@ -165,7 +167,17 @@ Bitboard resetForSearch(SearchThread& t, const Position& root) {
     clearOrdering(t);
     t.stop = 0;
     t.nodes = t.qnodes = t.evals = 0;
+    beginNetSearch(t);
     return attackersOf(t.board, t.board.kingSquare[t.board.sideToMove], t.board.sideToMove);
+}
+
+void beginNetSearch(SearchThread& t) {
+    t.useNet = nnueEnabled && netReady;
+    if (!t.useNet) return;
+    t.netTop = 0;
+    t.netKey = (uint64_t(netGeneration) + 1) * 0x9FB21C651E98DF25ULL;
+    netRefresh(t.board, t.netStack[0].acc);
+    t.netStack[0].computed = true;
 }
 
 int marginBucket(int x) {
@@ -344,8 +356,9 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 continue;
 
             makeMove(pos, m, side);
+            netPush(t, m, side);
             if (stage == 0 && isAttacked(pos, pos.kingSquare[side], side)) {
-                restore(pos, saved, gp);
+                restore(t, saved, gp);
                 hashMove = 0;
                 continue;
             }
@@ -368,7 +381,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                         if (h > maxHist) {
                             maxHist = h;
                         } else if (d <= 5 && ordinaryBound(alpha) && (h < 0 || h * h < maxHist)) {
-                            restore(pos, saved, gp);
+                            restore(t, saved, gp);
                             continue;
                         } else if (d >= 2) {
                             r = quietReduction;
@@ -386,7 +399,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     if (v > alpha && v < beta)
                         v = -search(t, childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
                 }
-                restore(pos, saved, gp);
+                restore(t, saved, gp);
                 if (t.stop != 0) return alpha;
 
                 if (v <= alpha) {

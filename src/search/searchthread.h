@@ -4,9 +4,19 @@
 // table, the limits and the clock of the search (search/limits.h) and the thread pool are
 // shared between the threads.
 #include "eval/eval.h"
+#include "eval/nnue.h"
 #include "position/board.h"
 
 inline constexpr int EVAL_CACHE_BITS = 14;
+
+// One entry of the accumulator stack: the accumulators of a node, and the feature changes of
+// the move that led to it from the entry below. computed is false until an evaluation needs
+// the accumulators; they are then brought up from the last computed entry below.
+struct alignas(64) NetEntry {
+    NetAccumulator acc;
+    NetChange change;
+    bool computed;
+};
 
 struct SearchThread {
     Position board;            // the root, copied in at the start of a search; then the node being searched
@@ -26,6 +36,10 @@ struct SearchThread {
     int stop;                  // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
     int index;                 // 0 for the main thread, which reads input and decides; i + 1 for helper i
     uint32_t polls;            // main thread only: clock reads so far, every eighth also reads input
+    bool useNet;               // the network evaluates this search (set at the root)
+    int netTop;                // the entry of the node being searched; a null move pushes none
+    uint64_t netKey;           // taken into the evaluation cache's key while the network evaluates
+    NetEntry netStack[MAX_PLY + 2];
 };
 
 // The main thread's state. Between searches the protocols read its line (pv[0]) as the
@@ -34,21 +48,59 @@ extern SearchThread mainThread;
 
 inline bool isHelper(const SearchThread& t) { return t.index != 0; }
 
+// The network's hooks at make and take-back: nothing but a test when it is off.
+inline void netPush(SearchThread& t, Move m, int side) {
+    if (!t.useNet) return;
+    NetEntry& e = t.netStack[++t.netTop];
+    e.computed = false;
+    recordNetChange(e.change, m, side);
+}
+inline void netPop(SearchThread& t) {
+    if (t.useNet) t.netTop--;
+}
+// Sets the network up for a search of t's board, the root: a refresh from scratch.
+void beginNetSearch(SearchThread& t);
+
+// The network's score of the node being searched from side's point of view: the entries
+// above the last computed one are brought up in one pass, each from the one below. At a
+// random level a small error of the position's own, up to twice the level, stands in for
+// the designed evaluation's enlarged positional terms.
+inline int netScore(SearchThread& t, int side) {
+    int i = t.netTop;
+    while (!t.netStack[i].computed) i--;
+    for (; i < t.netTop; i++) {
+        netApply(t.netStack[i].acc, t.netStack[i + 1].acc, t.netStack[i + 1].change);
+        t.netStack[i + 1].computed = true;
+    }
+    const NetEntry& e = t.netStack[t.netTop];
+    int score = netOutput(e.acc[side], e.acc[side ^ 1]);
+    if (t.randomLevel != 0) {
+        const uint64_t mix = (t.board.hashKey ^ uint64_t(t.randomLevel)) * 0xD6E8FEB86659FD93ULL;
+        score += int((mix >> 32) % uint64_t(4 * t.randomLevel + 1)) - 2 * t.randomLevel;
+    }
+    return score;
+}
+
 // Centipawns from side's point of view for the thread's board; counts evals. A quarter to a
 // third of the calls in a search meet a position evaluated shortly before: the quiescence
 // search's stand-pat right after its search node's own evaluation, and transpositions. A
 // cache entry holds the key's upper 48 bits, apart from the bits that index it, and the
 // score in the low 16 (the score fits, being clamped). The key takes in the random level.
+// The designed evaluation caches White's score; the network's depends on the side to move
+// and on the network, so its entries are the side's score under a key of their own (netKey:
+// the side and the network loaded), which no search without the network can meet.
 inline int searchEvaluate(SearchThread& t, int side) {
     t.evals++;
-    const uint64_t key = t.board.hashKey ^ uint64_t(t.randomLevel) * 0x9E3779B97F4A7C15ULL;
+    uint64_t key = t.board.hashKey ^ uint64_t(t.randomLevel) * 0x9E3779B97F4A7C15ULL;
+    if (t.useNet) key ^= t.netKey ^ (side == BLACK ? 0x5BD1E9955BD1E995ULL : 0);
     uint64_t& e = t.evalCache[key & ((1 << EVAL_CACHE_BITS) - 1)];
     int score;
     if (((e ^ key) & ~uint64_t(0xFFFF)) == 0) {
         score = int16_t(e & 0xFFFF);
     } else {
-        score = evaluateWhite(t.board, t.randomLevel);
+        score = t.useNet ? netScore(t, side) : evaluateWhite(t.board, t.randomLevel);
         e = (key & ~uint64_t(0xFFFF)) | uint16_t(score);
     }
+    if (t.useNet) return score;
     return side == WHITE ? score : -score;
 }

@@ -22,7 +22,9 @@ Lines features(const char* ownBook = "1", const char* overhead = "0") {
                    std::string("feature option=\"Move Overhead -spin ") + overhead + " 0 5000\"",
                    "feature option=\"MultiPV -spin 1 1 256\"",
                    "feature option=\"UCI_LimitStrength -check 0\"",
-                   "feature option=\"UCI_Elo -spin 2000 1320 2250\""};
+                   "feature option=\"UCI_Elo -spin 2000 1320 2250\"",
+                   "feature option=\"Use NNUE -check 0\"",
+                   "feature option=\"EvalFile -file <embedded>\""};
     if (TABLEBASES_BUILT_IN)
         lines.insert(lines.end(), {"feature option=\"SyzygyProbeDepth -spin 1 1 100\"",
                                    "feature option=\"Syzygy50MoveRule -check 1\""});
@@ -288,8 +290,12 @@ TEST(Shell, CommandLine) {
         "       zandorth -sd DEPTH \"FEN\" [THREADS]",
         "                                search the position to DEPTH, print the move",
         "       zandorth -sd DEPTH       the protocol loop as above, each search to DEPTH untimed",
-        "       zandorth bench [DEPTH [THREADS]]",
-        "                                the fixed-depth search benchmark",
+        "       zandorth bench [DEPTH [THREADS [nnue [FILE]]]]",
+        "                                the fixed-depth search benchmark; with nnue the",
+        "                                network evaluates (FILE's, or the built-in one)",
+        "       zandorth evalnet \"FEN\" [FILE]",
+        "                                the network's score of the position in centipawns,",
+        "                                for the side to move (FILE's network, or the built-in)",
         "       zandorth \"genfens N seed S book None|FILE\" [quit]",
         "                                print N balanced openings (info string genfens FEN)",
         "       zandorth datagen OUT [OPTIONS]",

@@ -59,6 +59,8 @@ TEST(UciTranscript, Table) {
         "option name UCI_LimitStrength type check default false",
         "option name UCI_Elo type spin default 2000 min 1320 max 2250",
         "option name UCI_Chess960 type check default false",
+        "option name Use NNUE type check default false",
+        "option name EvalFile type string default <embedded>",
     };
     if (TABLEBASES_BUILT_IN)
         identity.insert(identity.end(), {"option name SyzygyPath type string default <empty>",

@@ -1,0 +1,81 @@
+#pragma once
+// The network: (768 -> NET_HIDDEN) x 2 -> 1 with SCReLU, quantised to int16 (file layout in
+// eval/netfile.h). Its evaluation is a pure function of two accumulators, which the search
+// thread keeps (search/searchthread.h); this unit holds the one loaded network, its loading
+// and checks, and the accumulator arithmetic with its SIMD paths.
+#include <cstddef>
+#include <cstdint>
+
+#include "eval/netfile.h"
+#include "position/board.h"
+
+inline constexpr int NET_HIDDEN = 256;
+inline constexpr int NET_QA = 255;
+inline constexpr int NET_QB = 64;
+inline constexpr int NET_MAX_SCALE = 4096;
+// Largest network score in absolute value: far below the endgame tables' scores (14800 on),
+// so that no evaluation reads as a table result or a mate.
+inline constexpr int NET_EVAL_LIMIT = 10000;
+
+struct alignas(64) Network {
+    int16_t featureWeights[NET_INPUTS * NET_HIDDEN]; // a row of NET_HIDDEN per feature
+    int16_t bias[NET_HIDDEN];
+    int16_t outWeights[2 * NET_HIDDEN];              // the side to move's half first
+    int16_t outBias;
+    int32_t scale;
+};
+
+// The network in use. Written only by the loaders, between searches; read by every search
+// thread. netReady is false until a network has loaded; netGeneration counts the loads, so
+// that an evaluation cached under one network is never served under the next.
+extern Network network;
+extern bool netReady;
+extern uint32_t netGeneration;
+// The "Use NNUE" setting; the search uses the network when this is set and one is ready.
+extern bool nnueEnabled;
+// The network's source as the EvalFile option shows it: "<embedded>" or the path loaded.
+const char* netSourceName();
+
+// Loads a network image, after every check of its header, length, checksum and ranges
+// (none of the sums the evaluation forms may overflow). On refusal returns false, puts the
+// reason (no line end) into reason, and the network in use stays as it was.
+bool loadNetwork(const uint8_t* data, size_t size, char* reason, size_t reasonSize);
+// The same from a file: missing, unreadable and non-regular files are refused too.
+bool loadNetworkFile(const char* path, char* reason, size_t reasonSize);
+// The network built into the program (nets/zandorth.nnue).
+bool loadEmbeddedNetwork(char* reason, size_t reasonSize);
+
+// Feature changes of one move, as White sees them: index colour * 384 + type * 64 + square.
+struct NetChange {
+    uint8_t adds, subs;
+    uint16_t add[2], sub[2];
+};
+// The changes m (made by side, from the board before it) brings: a quiet move one out and
+// one in, a capture two out, castling two and two, a promotion the pawn out and its piece in.
+void recordNetChange(NetChange& c, Move m, int side);
+
+// Accumulators: [perspective][unit], perspective WHITE or BLACK.
+using NetAccumulator = int16_t[2][NET_HIDDEN];
+// From scratch: biases plus the rows of every piece on the board.
+void netRefresh(const Board& pos, NetAccumulator& acc);
+// dst = src with the changes applied.
+void netApply(const NetAccumulator& src, NetAccumulator& dst, const NetChange& c);
+// Centipawns for the side whose accumulator is us, within +-NET_EVAL_LIMIT.
+int netOutput(const int16_t* us, const int16_t* them);
+// Centipawns from side's point of view, refreshed from scratch (cross-checks and tests).
+int netEvaluate(const Board& pos, int side);
+
+// The SIMD paths, for the test that compares them: the kernels of a path, or nullptr when
+// this program or this processor cannot run it. The engine itself uses the best path its
+// compile flags allow (netPathInUse).
+enum NetPath { NET_PATH_PLAIN, NET_PATH_SSE2, NET_PATH_AVX2, NET_PATH_COUNT };
+struct NetKernels {
+    const char* name;
+    // dst = src + the rows in add - the rows in sub, NET_HIDDEN units.
+    void (*update)(int16_t* dst, const int16_t* src, const int16_t* const* add, int adds, const int16_t* const* sub,
+                   int subs);
+    // sum over units of screlu(us) * w[i] + screlu(them) * w[N + i].
+    int32_t (*output)(const int16_t* us, const int16_t* them, const int16_t* w);
+};
+const NetKernels* netKernels(NetPath path);
+NetPath netPathInUse();

@@ -1,0 +1,120 @@
+// The network's options in both protocols: announced, a file that cannot be used named in
+// one line with its reason, and games with the network on that stay legal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "protocol/legality.h"
+#include "protocol/think_session.h"
+#include "protocol/uci_session.h"
+
+namespace {
+
+const std::string NET = std::string(ZANDORTH_SOURCE_DIR) + "/nets/zandorth.nnue";
+
+// The built-in network's file, cut to its first bytes when cut > 0, written into dir.
+std::string copyNet(const ScratchDir& dir, const char* name, size_t cut = 0) {
+    std::ifstream in(NET, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GT(bytes.size(), 1000u);
+    if (cut) bytes.resize(cut);
+    const std::string path = dir.path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+struct Refusal { std::string value; std::string reply; }; // reply: the start of the one line expected
+
+} // namespace
+
+TEST(NnueSession, UciOptionsRefuseBadFilesAndAGameStaysLegal) {
+    UciEngine u;
+    ASSERT_TRUE(u.ready());
+    EXPECT_TRUE(contains(u.handshake(), "option name Use NNUE type check default false"));
+    EXPECT_TRUE(contains(u.handshake(), "option name EvalFile type string default <embedded>"));
+
+    const std::string cut = copyNet(u.dir(), "cut.nnue", 100), good = copyNet(u.dir(), "good.nnue");
+    const Refusal refusals[] = {
+        {"/no/such.nnue", "info string EvalFile: '/no/such.nnue' refused: no such file; the network stays <embedded>"},
+        {cut, "info string EvalFile: '" + cut + "' refused: too short: 100 bytes"},
+        {u.dir().path(), "info string EvalFile: '" + u.dir().path() + "' refused: not a regular file"},
+    };
+    for (const Refusal& r : refusals) {
+        u.send("setoption name EvalFile value " + r.value);
+        u.send("isready");
+        std::vector<std::string> lines = u.readTo("readyok");
+        ASSERT_EQ(lines.size(), 2u) << r.value;
+        EXPECT_EQ(lines[0].rfind(r.reply, 0), 0u) << lines[0];
+    }
+    for (const std::string& value : {good, std::string("<embedded>")}) {
+        u.send("setoption name EvalFile value " + value);
+        u.send("isready");
+        EXPECT_EQ(u.readTo("readyok"), std::vector<std::string>{"readyok"}) << value;
+    }
+
+    // Two threads and two lines, with the network on.
+    for (const char* line : {"setoption name Use NNUE value true", "setoption name Threads value 2",
+                             "setoption name MultiPV value 2", "ucinewgame"})
+        u.send(line);
+    std::vector<std::string> played;
+    std::string moves;
+    for (int ply = 0; ply < 20; ply++) {
+        u.send("position startpos" + (played.empty() ? std::string() : " moves" + moves));
+        u.send("go depth 5");
+        std::vector<UciInfo> infos;
+        const std::string best = u.readBestMove(&infos);
+        ASSERT_TRUE(legalAfter(START, played, best)) << "ply " << ply << ": " << best;
+        ASSERT_FALSE(infos.empty());
+        played.push_back(best);
+        moves += " " + best;
+    }
+    EXPECT_EQ(u.quit(), 0);
+}
+
+TEST(NnueSession, CecpOptionsRefuseBadFilesAndAGameStaysLegal) {
+    ScratchDir dir;
+    EngineProcess e({}, dir.path());
+    ASSERT_TRUE(e.started());
+    e.send("xboard");
+    e.send("protover 2");
+    std::vector<std::string> features;
+    ASSERT_TRUE(e.readUntil("feature done=1", 5000, &features));
+    EXPECT_TRUE(contains(features, "feature option=\"Use NNUE -check 0\""));
+    EXPECT_TRUE(contains(features, "feature option=\"EvalFile -file <embedded>\""));
+
+    const std::string cut = copyNet(dir, "cut.nnue", 5000);
+    const Refusal refusals[] = {
+        {"/no/such.nnue", "tellusererror EvalFile: '/no/such.nnue' refused: no such file; the network stays <embedded>"},
+        {cut, "tellusererror EvalFile: '" + cut + "' refused: too short: 5000 bytes"},
+    };
+    int pings = 0;
+    for (const Refusal& r : refusals) {
+        e.send("option EvalFile=" + r.value);
+        e.send("ping " + std::to_string(++pings));
+        std::vector<std::string> lines;
+        ASSERT_TRUE(e.readUntil("pong " + std::to_string(pings), 5000, &lines));
+        ASSERT_EQ(lines.size(), 2u) << r.value;
+        EXPECT_EQ(lines[0].rfind(r.reply, 0), 0u) << lines[0];
+    }
+
+    // The random level's error applies to the network's scores too.
+    for (const char* line : {"option Use NNUE=1", "new", "random", "sd 4"}) e.send(line);
+    std::vector<std::string> played;
+    for (int ply = 0; ply < 16; ply++) {
+        e.send("go");
+        const std::string move = readMove(e, 20000);
+        ASSERT_TRUE(legalAfter(START, played, move)) << "ply " << ply << ": " << move;
+        played.push_back(move);
+    }
+    e.send("quit");
+    int status = -1;
+    EXPECT_TRUE(e.waitExit(status, 5000));
+    EXPECT_EQ(status, 0);
+}
