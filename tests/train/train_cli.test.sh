@@ -45,6 +45,7 @@ done <<EOF2
 2|train --schedule linear $DIR/s.bin
 2|train --validation 1.5 $DIR/s.bin
 2|train --wibble 3 $DIR/s.bin
+2|train --out $DIR/absent/n $DIR/s.bin
 2|train $DIR/s.bin --threads
 2|train --hidden 32 --resume $DIR/n-e2.ckpt $DIR/s.bin
 2|eval

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
@@ -218,6 +219,11 @@ int trainCommand(const std::vector<std::string>& args) {
         if (!ok) return badArgs("bad value '" + v + "' for " + a);
     }
     if (files.empty()) return badArgs("train needs at least one record file");
+    // Said now rather than after the first epochs' work.
+    const std::filesystem::path folder = std::filesystem::path(opt.out).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return badArgs("--out " + opt.out + ": the folder " + folder.string() + " does not exist");
 
     Checkpoint state;
     std::string error;
@@ -249,7 +255,9 @@ int trainCommand(const std::vector<std::string>& args) {
                                        : std::min(data.size(), size_t(validation));
     const size_t trainCount = data.size() - held;
     std::cout << stats.records << " records, " << stats.damaged << " damaged, " << stats.filtered
-              << " filtered out: " << trainCount << " training and " << held << " validation positions\n";
+              << " filtered out";
+    if (stats.truncatedBytes) std::cout << ", " << stats.truncatedBytes << " bytes of truncated records";
+    std::cout << ": " << trainCount << " training and " << held << " validation positions\n";
     if (trainCount == 0) {
         std::cerr << "zandorth-train: no training positions\n";
         return 1;
