@@ -92,11 +92,13 @@ TEST_F(TrainedNet, ATinyRunLowersTrainingAndValidationLoss) {
 
 // Material decides the synthetic scores, so the net must see a queen up and a side's view.
 TEST_F(TrainedNet, QuantisedFileTracksTheFloatNetAndBothViewsAgree) {
-    QuantNet q;
+    QuantNet plain, q;
     std::string error;
-    ASSERT_TRUE(quantise(state_.net, q, error)) << error;
+    ASSERT_TRUE(quantise(state_.net, plain, error)) << error;
+    const double correction = outputBiasCorrection(state_.net, plain, data_.data() + trainCount_, 2000);
+    ASSERT_TRUE(quantise(state_.net, q, error, correction)) << error;
     const std::string file = (tempDir() / "small.nnue").string();
-    ASSERT_TRUE(writeNetFile(file, state_.net, error)) << error;
+    ASSERT_TRUE(writeNetFile(file, state_.net, error, correction)) << error;
     QuantNet fromFile;
     ASSERT_TRUE(readNetFile(file, fromFile, error)) << error;
 
@@ -114,21 +116,23 @@ TEST_F(TrainedNet, QuantisedFileTracksTheFloatNetAndBothViewsAgree) {
         ASSERT_TRUE(sampleFromFen(fen, s, error)) << fen << ": " << error;
         positions.push_back(s);
     }
-    for (size_t i = 0; i < 200; i++) positions.push_back(data_[trainCount_ + i]);
+    for (size_t i = 0; i < 500; i++) positions.push_back(data_[i]);
     // Rounding the output weights to 1/QB dominates the difference: a few centipawns a
-    // position, tens at worst on a small net; a layout or scaling fault costs hundreds.
-    double sum = 0, worst = 0;
+    // position, tens at worst; a layout or scaling fault costs hundreds.
+    double sum = 0, signedSum = 0, worst = 0;
     for (const Sample& s : positions) {
         const double cp = networkOutput(state_.net, s) * NET_SCALE;
         const int integer = quantisedEval(q, s);
         sum += std::fabs(cp - integer);
+        signedSum += cp - integer;
         worst = std::max(worst, std::fabs(cp - integer));
         EXPECT_EQ(quantisedEval(fromFile, s), integer);
         const Sample twin = flipColours(s);
         EXPECT_EQ(quantisedEval(q, twin), integer);
         EXPECT_NEAR(networkOutput(state_.net, twin) * NET_SCALE, cp, 1e-3);
     }
-    EXPECT_LE(sum / double(positions.size()), 8.0);
+    EXPECT_LE(std::fabs(signedSum) / double(positions.size()), 2.0);
+    EXPECT_LE(sum / double(positions.size()), 6.0);
     EXPECT_LE(worst, 40.0);
     // Black lacks the queen: the side to move's view decides the sign.
     EXPECT_GT(networkOutput(state_.net, positions[1]) * NET_SCALE, 400);

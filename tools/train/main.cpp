@@ -83,7 +83,7 @@ int evalCommand(const std::vector<std::string>& args) {
         }
         net = std::move(c.net);
         haveFloat = true;
-        haveQuant = quantise(net, q, error);
+        haveQuant = quantise(net, q, error, c.biasCorrection);
         if (!haveQuant) std::cout << "the quantised network would be refused: " << error << "\n";
     } else {
         if (!readNetFile(path, q, error)) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr char CHECKPOINT_MAGIC[8] = {'Z', 'N', 'D', 'T', 'R', 'A', 'I', 'N'};
 constexpr uint32_t CHECKPOINT_VERSION = 1;
-// magic, version, N, epoch, 0, then uint64 step, seed, training and validation counts and the
+// magic, version, N, epoch, the float bias correction, then uint64 step, seed, training and validation counts and the
 // parameter count; then the float parameters, first and second moments; a checksum last.
 constexpr int CHECKPOINT_HEADER_BYTES = 64;
 
@@ -114,7 +114,7 @@ double networkOutput(const Network& net, const Sample& s) {
     return out;
 }
 
-bool quantise(const Network& net, QuantNet& q, std::string& error) {
+bool quantise(const Network& net, QuantNet& q, std::string& error, double biasCorrection) {
     const int n = net.hidden;
     q = QuantNet{};
     q.hidden = n;
@@ -174,7 +174,7 @@ bool quantise(const Network& net, QuantNet& q, std::string& error) {
         error = "the output sum can reach " + std::to_string(worstSum) + ", beyond int32";
         return false;
     }
-    const double ob = double(net.params[net.outputBias()]) * QA * QB;
+    const double ob = double(net.params[net.outputBias()]) * QA * QB + biasCorrection * QA * QB / NET_SCALE;
     if (!in16(std::round(ob))) {
         error = "the output bias (" + std::to_string(std::lround(ob)) + " quantised) does not fit int16";
         return false;
@@ -207,9 +207,15 @@ int quantisedEval(const QuantNet& q, const Sample& s) {
     return int((sum / q.qa + q.outputBias) * q.scale / (int64_t(q.qa) * q.qb));
 }
 
-bool writeNetFile(const std::string& path, const Network& net, std::string& error) {
+double outputBiasCorrection(const Network& net, const QuantNet& q, const Sample* s, size_t n) {
+    double sum = 0;
+    for (size_t i = 0; i < n; i++) sum += networkOutput(net, s[i]) * NET_SCALE - quantisedEval(q, s[i]);
+    return n ? sum / double(n) : 0;
+}
+
+bool writeNetFile(const std::string& path, const Network& net, std::string& error, double biasCorrection) {
     QuantNet q;
-    if (!quantise(net, q, error)) {
+    if (!quantise(net, q, error, biasCorrection)) {
         error = path + " not written: " + error;
         return false;
     }
@@ -276,7 +282,9 @@ bool writeCheckpoint(const std::string& path, const Checkpoint& c, std::string& 
     put32(b, CHECKPOINT_VERSION);
     put32(b, uint32_t(c.net.hidden));
     put32(b, c.epoch);
-    put32(b, 0);
+    uint32_t correction;
+    std::memcpy(&correction, &c.biasCorrection, 4);
+    put32(b, correction);
     put64(b, c.step);
     put64(b, c.seed);
     put64(b, c.trainCount);
@@ -306,6 +314,8 @@ bool readCheckpoint(const std::string& path, Checkpoint& c, std::string& error) 
     if (d.size() != CHECKPOINT_HEADER_BYTES + 12 * r.net.size() + 4) return fail("its length does not match its sizes");
     if (netChecksum(d.data(), d.size() - 4) != get32(&d[d.size() - 4])) return fail("checksum mismatch");
     r.epoch = get32(&d[16]);
+    const uint32_t correction = get32(&d[20]);
+    std::memcpy(&r.biasCorrection, &correction, 4);
     r.step = get64(&d[24]);
     r.seed = get64(&d[32]);
     r.trainCount = get64(&d[40]);

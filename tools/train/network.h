@@ -11,7 +11,8 @@
 // clamp(acc_q, 0, QA)^2 ~ QA^2 * screlu(acc), and
 //     ((sum screlu_q(acc_q) * w_q) / QA + outB_q) * scale / (QA * QB)
 // ~ (QA * QB * out) * 400 / (QA * QB) = out * 400 centipawns, the float net's figure up to
-// rounding.
+// rounding. The trainer moves the quantised output bias by the mean of what rounding loses
+// (outputBiasCorrection), so that what is left is noise of a few centipawns, not an offset.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,14 +53,21 @@ struct QuantNet {
 };
 
 // Quantises, then checks every bound the engine's integer arithmetic relies on: false, with
-// the first bound broken in error, for a network that could overflow.
-bool quantise(const Network& net, QuantNet& q, std::string& error);
+// the first bound broken in error, for a network that could overflow. biasCorrection (in
+// centipawns) is added to the output bias: see outputBiasCorrection.
+bool quantise(const Network& net, QuantNet& q, std::string& error, double biasCorrection = 0);
+
+// The mean of float minus integer evaluation over positions, in centipawns. Units that are
+// active in most positions add their output weights' rounding errors (up to 1 / (2 QB) each)
+// to every evaluation alike: tens of centipawns at N = 256, which moving the output bias by
+// this mean takes back.
+double outputBiasCorrection(const Network& net, const QuantNet& q, const Sample* s, size_t n);
 
 // The integer evaluation in centipawns, side to move's view, as the engine computes it.
 int quantisedEval(const QuantNet& q, const Sample& s);
 
 // The network file (eval/netfile.h). writeNetFile refuses, with error, what quantise refuses.
-bool writeNetFile(const std::string& path, const Network& net, std::string& error);
+bool writeNetFile(const std::string& path, const Network& net, std::string& error, double biasCorrection = 0);
 bool readNetFile(const std::string& path, QuantNet& q, std::string& error);
 
 // A run's float state: weights, the optimiser's moments and where the run stands.
@@ -70,6 +78,7 @@ struct Checkpoint {
     uint64_t step = 0;        // optimiser steps taken
     uint64_t seed = 0;        // the run's seed, which also orders each epoch's data
     uint64_t trainCount = 0, validationCount = 0;
+    float biasCorrection = 0;  // the one its network file was written with
 };
 
 bool writeCheckpoint(const std::string& path, const Checkpoint& c, std::string& error);

@@ -222,6 +222,9 @@ void shuffleForEpoch(std::vector<Sample>& data, size_t trainCount, uint64_t seed
     shuffleSamples(data, 0, trainCount, seed * 0x2545F4914F6CDD1Dull + epoch);
 }
 
+// Positions over which the output bias correction of a network file is measured.
+constexpr size_t BIAS_CORRECTION_POSITIONS = 100000;
+
 bool trainRun(const TrainOptions& opt, std::vector<Sample>& data, size_t trainCount, Checkpoint& state,
               std::ostream& log) {
     // A resumed run puts the data in the order its last epoch left it.
@@ -240,15 +243,26 @@ bool trainRun(const TrainOptions& opt, std::vector<Sample>& data, size_t trainCo
         if (opt.out.empty() || (int(state.epoch) % opt.saveEvery != 0 && int(state.epoch) != opt.epochs)) continue;
         const std::string base = opt.out + "-e" + std::to_string(state.epoch);
         std::string error;
+        QuantNet q;
+        const bool exportable = quantise(state.net, q, error);
+        if (exportable) {
+            // Measured on held-out positions (training ones if none are held out).
+            const size_t from = data.size() > trainCount ? trainCount : 0;
+            const size_t n = std::min<size_t>(data.size() - from, BIAS_CORRECTION_POSITIONS);
+            state.biasCorrection = float(outputBiasCorrection(state.net, q, data.data() + from, n));
+        }
         if (!writeCheckpoint(base + ".ckpt", state, error)) {
             log << error << "\n";
             return false;
         }
         // A network the engine could overflow on is refused; the run goes on from its checkpoint.
-        if (writeNetFile(base + ".nnue", state.net, error))
-            log << "wrote " << base << ".ckpt and " << base << ".nnue\n";
-        else
-            log << "wrote " << base << ".ckpt; " << error << "\n";
+        if (exportable && writeNetFile(base + ".nnue", state.net, error, state.biasCorrection)) {
+            char note[64];
+            std::snprintf(note, sizeof note, " (output bias moved by %.1f cp)", state.biasCorrection);
+            log << "wrote " << base << ".ckpt and " << base << ".nnue" << note << "\n";
+        } else {
+            log << "wrote " << base << ".ckpt; " << base << ".nnue not written: " << error << "\n";
+        }
     }
     return true;
 }
