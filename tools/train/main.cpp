@@ -45,7 +45,8 @@ const char* USAGE =
     "  --max-score S       skip positions with |score| >= S (default 10000)\n"
     "  --keep-check        keep positions with the side to move in check\n"
     "  --keep-noisy        keep positions whose best move is a capture or a promotion\n"
-    "  --resume CKPT       continue the run saved in CKPT (same files and seed)\n"
+    "  --resume CKPT       continue the run saved in CKPT (with the same files, seed and threads\n"
+    "                      it goes on exactly as the run would have)\n"
     "\n"
     "eval: NET is a checkpoint (prints the float net's and its quantised twin's centipawns) or a\n"
     "network file (prints its integer evaluation); side to move's view.\n"
@@ -270,6 +271,10 @@ int trainCommand(const std::vector<std::string>& args) {
             std::cout << "note: the checkpoint was trained on " << state.trainCount << " and " << state.validationCount
                       << " positions; the run goes on with these\n";
         std::cout << "resuming after epoch " << state.epoch << "\n";
+        if (int(state.epoch) >= opt.epochs) {
+            std::cout << "nothing to train: the checkpoint has all " << opt.epochs << " epochs (--epochs)\n";
+            return 0;
+        }
     }
     std::cout << "network (768 -> " << opt.hidden << ") x 2 -> 1, " << opt.epochs << " epochs, batch " << opt.batch
               << ", " << opt.threads << (opt.threads == 1 ? " thread" : " threads") << "\n";
