@@ -24,7 +24,7 @@ PLUGINDIR = $(PREFIX)/share/games/plugins/xboard
 # `cmake --install BUILD --prefix ...` moves it along with the prefix.
 under_prefix = $(patsubst $(PREFIX)/%,%,$(1))
 
-.PHONY: build run test bench test-sanitize test-tsan fuzz windows clean install uninstall
+.PHONY: build train run test bench test-sanitize test-tsan fuzz windows clean install uninstall
 
 # The program alone: the tests and benchmarks are built by `make test` and `make bench`
 # (their options stay as the last of those left them, so switching rebuilds nothing).
@@ -38,6 +38,11 @@ else
 	mkdir -p '$(dir $(EXE))'
 	cp '$(EXE_BUILD)/zandorth' '$(EXE)'
 endif
+
+# The trainer, build/zandorth-train: a program of its own (tools/train/), not part of the engine.
+train:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(COMPILER_FLAG) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target zandorth-train
 
 run: build
 	$(BUILD)/zandorth

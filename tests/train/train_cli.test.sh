@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# zandorth-train from the command line: synthetic records, a short run with a checkpoint,
+# resuming it, evaluating FENs with both files, and the answers to bad arguments.
+set -u
+TRAIN=$1
+DIR=$(mktemp -d)
+trap 'rm -rf "$DIR"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$TRAIN" --help | grep -q -- '--resume CKPT' || fail "--help lists no options"
+
+"$TRAIN" synth "$DIR/s.bin" 20000 --seed 5 || fail "synth"
+[ "$(stat -c %s "$DIR/s.bin")" = 640000 ] || fail "synth wrote $(stat -c %s "$DIR/s.bin") bytes"
+
+out=$("$TRAIN" train --hidden 16 --epochs 2 --batch 1024 --threads 2 --save-every 2 --out "$DIR/n" "$DIR/s.bin") ||
+    fail "train: $out"
+grep -q '^epoch 2  train [0-9.]*  validation [0-9.]*  [0-9.]* M pos/s' <<<"$out" || fail "no epoch line: $out"
+[ -s "$DIR/n-e2.ckpt" ] && [ -s "$DIR/n-e2.nnue" ] || fail "no checkpoint or network file: $out"
+
+out=$("$TRAIN" train --epochs 3 --batch 1024 --threads 2 --save-every 2 --out "$DIR/n" --resume "$DIR/n-e2.ckpt" "$DIR/s.bin") ||
+    fail "resume: $out"
+grep -q '^epoch 3 ' <<<"$out" && ! grep -q '^epoch [12] ' <<<"$out" || fail "resume did not go on at epoch 3: $out"
+[ -s "$DIR/n-e3.nnue" ] || fail "no network after the last epoch"
+
+fen='rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1'
+out=$("$TRAIN" eval "$DIR/n-e3.ckpt" "$fen") || fail "eval of the checkpoint"
+grep -Eq "^float -?[0-9]+\.[0-9]  quantised -?[0-9]+  $fen\$" <<<"$out" || fail "eval of the checkpoint: $out"
+out=$(echo "$fen" | "$TRAIN" eval "$DIR/n-e3.nnue") || fail "eval of the network file"
+grep -Eq "^quantised -?[0-9]+  $fen\$" <<<"$out" || fail "eval of the network file: $out"
+
+# Bad arguments: a message and status 2; files that cannot be read: status 1.
+while IFS='|' read -r want args; do
+    # shellcheck disable=SC2086
+    "$TRAIN" $args >"$DIR/out" 2>"$DIR/err" </dev/null
+    status=$?
+    [ "$status" = "$want" ] || fail "'$args' exited $status, not $want"
+    [ -s "$DIR/err" ] || fail "'$args' said nothing"
+done <<EOF2
+2|
+2|frobnicate
+2|train
+2|train --epochs 0 $DIR/s.bin
+2|train --hidden 12 $DIR/s.bin
+2|train --lr abc $DIR/s.bin
+2|train --schedule linear $DIR/s.bin
+2|train --validation 1.5 $DIR/s.bin
+2|train --wibble 3 $DIR/s.bin
+2|train --out $DIR/absent/n $DIR/s.bin
+2|train $DIR/s.bin --threads
+2|train --hidden 32 --resume $DIR/n-e2.ckpt $DIR/s.bin
+2|eval
+2|eval $DIR/n-e3.nnue 8/8/8/8/8/8/8/8
+2|synth $DIR/x.bin many
+1|train $DIR/missing.bin
+1|train --resume $DIR/s.bin $DIR/s.bin
+1|eval $DIR/s.bin 4k3/8/8/8/8/8/8/4K3
+EOF2
+echo "ok"

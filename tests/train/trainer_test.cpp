@@ -1,0 +1,313 @@
+// The trainer: records in, a network that learns, a quantised file that evaluates as the
+// float net does, and the refusals that keep the engine's arithmetic in range.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dataset.h"
+#include "network.h"
+#include "trainer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path tempDir() {
+    fs::path d = fs::temp_directory_path() / ("zandorth-train-test-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+}
+
+std::vector<Sample> loadAll(const std::string& path, const LoadOptions& opt, std::string* log = nullptr) {
+    std::vector<Sample> v;
+    LoadStats stats;
+    std::ostringstream out;
+    EXPECT_TRUE(loadRecordFile(path, opt, v, stats, out));
+    if (log) *log = out.str();
+    return v;
+}
+
+LoadOptions keepEverything() {
+    LoadOptions o;
+    o.minPly = 0;
+    o.maxScore = 32768;
+    o.keepInCheck = o.keepNoisyBest = true;
+    return o;
+}
+
+TrainOptions smallRun(int epochs) {
+    TrainOptions o;
+    o.hidden = 32;
+    o.epochs = epochs;
+    o.batch = 512;
+    o.lr = 0.005;
+    o.threads = 2;
+    o.seed = 9;
+    return o;
+}
+
+// One small trained network shared by the tests that need one.
+class TrainedNet : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string file = (tempDir() / "train.bin").string();
+        ASSERT_TRUE(writeSyntheticRecords(file, 40000, 11));
+        data_ = loadAll(file, LoadOptions{});
+        shuffleSamples(data_, 0, data_.size(), 9);
+        trainCount_ = data_.size() - 2000;
+        state_.net = makeNetwork(32, 9);
+        state_.seed = 9;
+        {
+            Trainer before(smallRun(8), state_);
+            firstLoss_ = before.loss(data_, trainCount_, data_.size());
+        }
+        std::ostringstream log;
+        ASSERT_TRUE(trainRun(smallRun(8), data_, trainCount_, state_, log));
+        log_ = log.str();
+    }
+    static inline std::vector<Sample> data_;
+    static inline size_t trainCount_ = 0;
+    static inline Checkpoint state_;
+    static inline double firstLoss_ = 0;
+    static inline std::string log_;
+};
+
+TEST_F(TrainedNet, ATinyRunLowersTrainingAndValidationLoss) {
+    double train = 0, validation = 0;
+    std::istringstream in(log_);
+    std::string line;
+    int epochs = 0;
+    while (std::getline(in, line)) {
+        ASSERT_EQ(std::sscanf(line.c_str(), "epoch %*u train %lf validation %lf", &train, &validation), 2) << line;
+        epochs++;
+    }
+    EXPECT_EQ(epochs, 8);
+    EXPECT_LT(validation, 0.5 * firstLoss_) << log_;
+    EXPECT_LT(train, 0.5 * firstLoss_) << log_;
+}
+
+// Material decides the synthetic scores, so the net must see a queen up and a side's view.
+TEST_F(TrainedNet, QuantisedFileTracksTheFloatNetAndBothViewsAgree) {
+    QuantNet plain, q;
+    std::string error;
+    ASSERT_TRUE(quantise(state_.net, plain, error)) << error;
+    const double correction = outputBiasCorrection(state_.net, plain, data_.data() + trainCount_, 2000);
+    ASSERT_TRUE(quantise(state_.net, q, error, correction)) << error;
+    const std::string file = (tempDir() / "small.nnue").string();
+    ASSERT_TRUE(writeNetFile(file, state_.net, error, correction)) << error;
+    QuantNet fromFile;
+    ASSERT_TRUE(readNetFile(file, fromFile, error)) << error;
+
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1",
+        "r3k2r/pp1n1ppp/2p1pn2/q7/3P4/2N1BN2/PPP2PPP/R2QK2R w KQkq - 2 9",
+        "8/5k2/8/3K4/8/8/1P6/8 b - - 0 60",
+        "4k3/8/8/8/8/8/8/R3K3 w - -",
+    };
+    std::vector<Sample> positions;
+    for (const char* fen : fens) {
+        Sample s;
+        ASSERT_TRUE(sampleFromFen(fen, s, error)) << fen << ": " << error;
+        positions.push_back(s);
+    }
+    for (size_t i = 0; i < 500; i++) positions.push_back(data_[i]);
+    // Rounding the output weights to 1/QB dominates the difference: a few centipawns a
+    // position, tens at worst; a layout or scaling fault costs hundreds.
+    double sum = 0, signedSum = 0, worst = 0;
+    for (const Sample& s : positions) {
+        const double cp = networkOutput(state_.net, s) * NET_SCALE;
+        const int integer = quantisedEval(q, s);
+        sum += std::fabs(cp - integer);
+        signedSum += cp - integer;
+        worst = std::max(worst, std::fabs(cp - integer));
+        EXPECT_EQ(quantisedEval(fromFile, s), integer);
+        const Sample twin = flipColours(s);
+        EXPECT_EQ(quantisedEval(q, twin), integer);
+        EXPECT_NEAR(networkOutput(state_.net, twin) * NET_SCALE, cp, 1e-3);
+    }
+    EXPECT_LE(std::fabs(signedSum) / double(positions.size()), 2.0);
+    EXPECT_LE(sum / double(positions.size()), 6.0);
+    EXPECT_LE(worst, 40.0);
+    // Black lacks the queen: the side to move's view decides the sign.
+    EXPECT_GT(networkOutput(state_.net, positions[1]) * NET_SCALE, 400);
+    EXPECT_LT(networkOutput(state_.net, positions[2]) * NET_SCALE, -400);
+}
+
+TEST(Trainer, ResumedRunEqualsAnUninterruptedOne) {
+    const std::string file = (tempDir() / "resume.bin").string();
+    ASSERT_TRUE(writeSyntheticRecords(file, 6000, 4));
+    const std::vector<Sample> loaded = loadAll(file, LoadOptions{});
+    const size_t trainCount = loaded.size() - 300;
+    std::ostringstream log;
+
+    std::vector<Sample> data = loaded;
+    Checkpoint whole;
+    whole.net = makeNetwork(32, 9);
+    whole.seed = 9;
+    ASSERT_TRUE(trainRun(smallRun(4), data, trainCount, whole, log));
+
+    TrainOptions firstHalf = smallRun(2);
+    firstHalf.out = (tempDir() / "half").string();
+    data = loaded;
+    Checkpoint half;
+    half.net = makeNetwork(32, 9);
+    half.seed = 9;
+    ASSERT_TRUE(trainRun(firstHalf, data, trainCount, half, log));
+    Checkpoint resumed;
+    std::string error;
+    ASSERT_TRUE(readCheckpoint(firstHalf.out + "-e2.ckpt", resumed, error)) << error;
+    EXPECT_EQ(resumed.epoch, 2u);
+    data = loaded;
+    std::ostringstream resumedLog;
+    ASSERT_TRUE(trainRun(smallRun(4), data, trainCount, resumed, resumedLog));
+
+    EXPECT_EQ(resumedLog.str().rfind("epoch 3 ", 0), 0u) << resumedLog.str();
+    EXPECT_EQ(resumed.epoch, 4u);
+    EXPECT_EQ(resumed.step, whole.step);
+    EXPECT_EQ(resumed.net.params, whole.net.params);
+    EXPECT_EQ(resumed.m, whole.m);
+    EXPECT_EQ(resumed.v, whole.v);
+}
+
+TEST(Trainer, ExporterRefusesWhatTheEngineCouldOverflowOn) {
+    struct Case {
+        const char* what;
+        int hidden;
+        void (*spoil)(Network&);
+    } cases[] = {
+        {"a hidden unit's accumulator",
+         8,
+         [](Network& n) {
+             for (int f = 0; f < 32; f++) n.params[size_t(f) * 8 + 3] = f % 2 ? 4.0f : -4.0f;
+             n.params[n.biases() + 3] = 1.0f;
+         }},
+        {"an output weight", 8, [](Network& n) { n.params[n.outputWeights() + 5] = -2.1f; }},
+        {"the output sum", 256,
+         [](Network& n) {
+             for (size_t i = n.outputWeights(); i < n.outputBias(); i++) n.params[i] = OUTPUT_CLIP;
+         }},
+        {"the output bias", 8, [](Network& n) { n.params[n.outputBias()] = 2.1f; }},
+        {"a weight that is not a number", 8, [](Network& n) { n.params[17] = NAN; }},
+    };
+    const std::string file = (tempDir() / "refused.nnue").string();
+    for (const Case& c : cases) {
+        Network net = makeNetwork(c.hidden, 1);
+        std::string error;
+        ASSERT_TRUE(writeNetFile(file, net, error)) << c.what << ": " << error;
+        fs::remove(file);
+        c.spoil(net);
+        EXPECT_FALSE(writeNetFile(file, net, error)) << c.what;
+        EXPECT_FALSE(fs::exists(file)) << c.what;
+        EXPECT_NE(error.find(file), std::string::npos) << error;
+    }
+    // At the clipping bounds the accumulator and the products still fit.
+    Network edge = makeNetwork(8, 1);
+    for (size_t i = 0; i < edge.outputWeights(); i++) edge.params[i] = FEATURE_CLIP;
+    for (size_t i = edge.outputWeights(); i < edge.outputBias(); i++) edge.params[i] = -OUTPUT_CLIP;
+    edge.params[edge.outputBias()] = OUTPUT_BIAS_CLIP;
+    QuantNet q;
+    std::string error;
+    EXPECT_TRUE(quantise(edge, q, error)) << error;
+}
+
+TEST(Records, DamagedAndTruncatedRecordsAreReportedAndSkipped) {
+    const fs::path dir = tempDir();
+    const std::string file = (dir / "damaged.bin").string();
+    ASSERT_TRUE(writeSyntheticRecords(file, 10, 2));
+    const std::vector<Sample> clean = loadAll(file, keepEverything());
+    ASSERT_EQ(clean.size(), 10u);
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(3 * RECORD_BYTES + 20);
+        f.put(char(0x5A));
+        f.seekp(0, std::ios::end);
+        f.write("partial", 7);
+    }
+    std::string log;
+    const std::vector<Sample> read = loadAll(file, keepEverything(), &log);
+    EXPECT_NE(log.find(file + ": damaged record at byte 96"), std::string::npos) << log;
+    EXPECT_NE(log.find(file + ": truncated record of 7 bytes at byte 320"), std::string::npos) << log;
+    ASSERT_EQ(read.size(), 9u);
+    for (size_t i = 0; i < read.size(); i++) {
+        const Sample& want = clean[i < 3 ? i : i + 1];
+        EXPECT_EQ(read[i].occupied, want.occupied);
+        EXPECT_EQ(read[i].target, want.target);
+    }
+    std::vector<Sample> none;
+    LoadStats stats;
+    std::ostringstream missing;
+    EXPECT_FALSE(loadRecordFile((dir / "absent.bin").string(), LoadOptions{}, none, stats, missing));
+    EXPECT_NE(missing.str().find("absent.bin: cannot be opened"), std::string::npos);
+}
+
+TEST(Records, FilterAndLabelFollowTheSideToMove) {
+    struct Case {
+        int ply, score, result, flags;
+        bool kept;
+        float label;  // lambda 0.4
+    } cases[] = {
+        {16, 0, 2, 0, true, 0.7f},                     // White won, White to move
+        {16, 0, 2, RECORD_BLACK_TO_MOVE, true, 0.3f},  // White won, Black to move
+        {40, 400, 1, RECORD_BLACK_TO_MOVE, true, float(0.2 + 0.6 / (1 + std::exp(-1.0)))},
+        {15, 0, 1, 0, false, 0},
+        {30, 0, 1, RECORD_IN_CHECK, false, 0},
+        {30, 0, 1, RECORD_NOISY_BEST, false, 0},
+        {30, 9999, 2, 0, true, float(0.4 + 0.6 / (1 + std::exp(-9999 / 400.0)))},
+        {30, 10000, 2, 0, false, 0},
+        {30, -10000, 0, 0, false, 0},
+    };
+    const std::string file = (tempDir() / "filter.bin").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (const Case& c : cases) {
+            TrainingRecord r{};
+            r.occupied = (uint64_t(1) << 4) | (uint64_t(1) << 60);
+            r.pieces[0] = 3 | (8 | 3) << 4;
+            r.score = int16_t(c.score);
+            r.result = uint8_t(c.result);
+            r.flags = uint8_t(c.flags);
+            r.ply = uint16_t(c.ply);
+            uint8_t b[RECORD_BYTES];
+            packRecord(r, b);
+            out.write(reinterpret_cast<const char*>(b), RECORD_BYTES);
+        }
+    }
+    const std::vector<Sample> read = loadAll(file, LoadOptions{});
+    size_t k = 0;
+    for (const Case& c : cases) {
+        if (!c.kept) continue;
+        ASSERT_LT(k, read.size());
+        EXPECT_NEAR(read[k].target, c.label, 1e-6) << "ply " << c.ply << " score " << c.score;
+        EXPECT_EQ(read[k].blackToMove, (c.flags & RECORD_BLACK_TO_MOVE) ? 1 : 0);
+        k++;
+    }
+    EXPECT_EQ(read.size(), k);
+}
+
+TEST(Position, FeaturesOfBothViewsAndBadFens) {
+    Sample s;
+    std::string error;
+    // White king e1, black pawn d7, Black to move: Black's own pawn is feature type 0,
+    // square d7 ^ 56 = d2 in its view; in White's view it is an enemy pawn on d7.
+    ASSERT_TRUE(sampleFromFen("8/3p4/8/8/8/8/8/4K2k b - - 0 1", s, error)) << error;
+    uint16_t us[MAX_ACTIVE], them[MAX_ACTIVE];
+    ASSERT_EQ(sampleFeatures(s, us, them), 3);
+    const std::vector<uint16_t> black(us, us + 3), white(them, them + 3);
+    // Lowest square first: e1 (4), h1 (7), d7 (51).
+    EXPECT_EQ(white, (std::vector<uint16_t>{5 * 64 + 4, 384 + 5 * 64 + 7, 384 + 51}));
+    EXPECT_EQ(black, (std::vector<uint16_t>{384 + 5 * 64 + 60, 5 * 64 + 63, 11}));
+
+    for (const char* bad : {"", "8/8/8/8/8/8/8/8 w", "4k3/8/8/8/8/8/8/4K3", "4k3/8/8/8/8/8/8/4K3 x",
+                            "4k3/8/8/8/8/8/8/4K2 w", "4k3/8/8/8/8/8/8/4K4 w", "4k3/8/8/8/8/8/8 w",
+                            "4k3/8/8/8/8/8/8/4K2P w", "4kk2/8/8/8/8/8/8/4K3 w", "4k3/8/8/8/8/8/8/4X3 w",
+                            "4k3/8/8/8/8/8/8/4K3/8 w"})
+        EXPECT_FALSE(sampleFromFen(bad, s, error)) << bad;
+}
+
+}  // namespace

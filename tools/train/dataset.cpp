@@ -1,0 +1,145 @@
+#include "dataset.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Damaged records are named one by one up to this many a file, then counted.
+constexpr uint64_t DAMAGE_REPORTS = 20;
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+float blendedLabel(const TrainingRecord& r, double lambda) {
+    double result = r.result / 2.0;  // White's view
+    if (r.flags & RECORD_BLACK_TO_MOVE) result = 1.0 - result;
+    const double eval = 1.0 / (1.0 + std::exp(-r.score / 400.0));
+    return float(lambda * result + (1.0 - lambda) * eval);
+}
+
+bool loadRecordFile(const std::string& path, const LoadOptions& opt, std::vector<Sample>& out,
+                    LoadStats& stats, std::ostream& log) {
+    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        log << path << ": cannot be opened\n";
+        return false;
+    }
+    std::vector<uint8_t> buf(RECORD_BYTES * 32768);
+    uint64_t offset = 0, damaged = 0;
+    for (;;) {
+        const size_t got = std::fread(buf.data(), 1, buf.size(), f.get());
+        if (std::ferror(f.get())) {
+            log << path << ": read error at byte " << offset << "\n";
+            return false;
+        }
+        const size_t whole = got / RECORD_BYTES;
+        for (size_t i = 0; i < whole; i++, offset += RECORD_BYTES) {
+            TrainingRecord r;
+            stats.records++;
+            if (!unpackRecord(&buf[i * RECORD_BYTES], r)) {
+                if (++damaged <= DAMAGE_REPORTS)
+                    log << path << ": damaged record at byte " << offset << ", skipped\n";
+                continue;
+            }
+            if (r.ply < opt.minPly || std::abs(int(r.score)) >= opt.maxScore ||
+                (!opt.keepInCheck && (r.flags & RECORD_IN_CHECK)) ||
+                (!opt.keepNoisyBest && (r.flags & RECORD_NOISY_BEST))) {
+                stats.filtered++;
+                continue;
+            }
+            Sample s{};
+            s.occupied = r.occupied;
+            std::copy(r.pieces, r.pieces + 16, s.pieces);
+            s.blackToMove = (r.flags & RECORD_BLACK_TO_MOVE) ? 1 : 0;
+            s.target = blendedLabel(r, opt.lambda);
+            out.push_back(s);
+        }
+        if (got < buf.size()) {
+            // Only the last read can be short, so a remainder here is the file's tail.
+            if (got % RECORD_BYTES) {
+                log << path << ": truncated record of " << got % RECORD_BYTES << " bytes at byte "
+                    << offset << ", ignored\n";
+                stats.truncatedBytes += got % RECORD_BYTES;
+            }
+            break;
+        }
+    }
+    if (damaged > DAMAGE_REPORTS) log << path << ": " << damaged << " damaged records in all\n";
+    stats.damaged += damaged;
+    return true;
+}
+
+void shuffleSamples(std::vector<Sample>& v, size_t begin, size_t end, uint64_t seed) {
+    Rng rng(seed);
+    for (size_t i = end - begin; i > 1; i--) std::swap(v[begin + i - 1], v[begin + rng.below(i)]);
+}
+
+bool writeSyntheticRecords(const std::string& path, uint64_t n, uint64_t seed) {
+    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
+    if (!f) return false;
+    Rng rng(seed);
+    constexpr int VALUE[8] = {0, 100, 300, 0, 0, 320, 500, 900};
+    // Piece codes other than kings, pawns weighted as in real games.
+    constexpr int CODES[12] = {1, 1, 1, 1, 1, 1, 2, 5, 6, 7, 2, 6};
+    std::vector<uint8_t> buf;
+    buf.reserve(RECORD_BYTES * 4096);
+    for (uint64_t done = 0; done < n; done++) {
+        int board[64] = {};
+        const int wk = int(rng.below(64));
+        int bk;
+        do bk = int(rng.below(64));
+        while (std::abs(bk / 8 - wk / 8) <= 1 && std::abs(bk % 8 - wk % 8) <= 1);
+        board[wk] = 3;
+        board[bk] = 8 | 3;
+        const int extra = int(rng.below(31));
+        int material = 0;  // White's view
+        for (int i = 0; i < extra; i++) {
+            const int code = CODES[rng.below(12)], colour = int(rng.below(2));
+            int sq;
+            do sq = int(rng.below(64));
+            while (board[sq] || (code == 1 && (sq < 8 || sq >= 56)));
+            board[sq] = colour << 3 | code;
+            material += colour ? -VALUE[code] : VALUE[code];
+        }
+        TrainingRecord r{};
+        int k = 0;
+        for (int sq = 0; sq < 64; sq++) {
+            if (!board[sq]) continue;
+            r.occupied |= uint64_t(1) << sq;
+            r.pieces[k >> 1] |= uint8_t(board[sq] << ((k & 1) * 4));
+            k++;
+        }
+        const bool black = rng.below(2);
+        const int stmMaterial = black ? -material : material;
+        r.score = int16_t(std::clamp(stmMaterial + int(rng.below(41)) - 20, -9000, 9000));
+        // The result follows the balance, as in real games, from White's view.
+        const double pWin = 1.0 / (1.0 + std::exp(-material / 300.0));
+        const double u = rng.uniform();
+        r.result = uint8_t(u < pWin * 0.8 ? 2 : (u < pWin * 0.8 + 0.2 ? 1 : 0));
+        r.flags = black ? RECORD_BLACK_TO_MOVE : 0;
+        r.ply = uint16_t(16 + rng.below(150));
+        r.fifty = uint8_t(rng.below(50));
+        switch (rng.below(40)) {  // about one in ten is filtered out by default
+        case 0: r.ply = uint16_t(rng.below(16)); break;
+        case 1: r.flags |= RECORD_IN_CHECK; break;
+        case 2: r.flags |= RECORD_NOISY_BEST; break;
+        case 3: r.score = int16_t(stmMaterial >= 0 ? 31000 : -31000); break;
+        default: break;
+        }
+        uint8_t b[RECORD_BYTES];
+        packRecord(r, b);
+        buf.insert(buf.end(), b, b + RECORD_BYTES);
+        if (buf.size() >= RECORD_BYTES * 4096 || done + 1 == n) {
+            if (std::fwrite(buf.data(), 1, buf.size(), f.get()) != buf.size()) return false;
+            buf.clear();
+        }
+    }
+    return std::fflush(f.get()) == 0;
+}

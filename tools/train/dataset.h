@@ -1,0 +1,58 @@
+#pragma once
+// Training positions: record files read, checked, filtered and labelled; the seeded shuffle;
+// synthetic record files for development and tests.
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "position.h"
+
+struct LoadOptions {
+    int minPly = 16;          // positions before this game ply are skipped
+    int maxScore = 10000;     // kept only if |score| < maxScore (no mate or tablebase scores)
+    bool keepInCheck = false;
+    bool keepNoisyBest = false;
+    double lambda = 0.4;      // weight of the game's result in the label
+};
+
+struct LoadStats {
+    uint64_t records = 0;     // whole records read
+    uint64_t damaged = 0;
+    uint64_t filtered = 0;
+    uint64_t truncatedBytes = 0;
+};
+
+inline float sigmoidf(float x) { return 1.0f / (1.0f + std::exp(-x)); }
+
+// lambda * result + (1 - lambda) * sigmoid(score / 400), both from the side to move's view.
+float blendedLabel(const TrainingRecord& r, double lambda);
+
+// Appends the kept positions of one file to out. Damaged records and a truncated tail are
+// reported to log (file and byte offset) and skipped. False, with a message to log, when the
+// file cannot be read at all.
+bool loadRecordFile(const std::string& path, const LoadOptions& opt, std::vector<Sample>& out,
+                    LoadStats& stats, std::ostream& log);
+
+// A small, fast generator with a fixed sequence for a seed on every platform.
+struct Rng {
+    uint64_t state;
+    explicit Rng(uint64_t seed) : state(seed) {}
+    uint64_t next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    uint64_t below(uint64_t n) { return uint64_t((unsigned __int128)next() * n >> 64); }
+    double uniform() { return double(next() >> 11) * 0x1.0p-53; }
+};
+
+// Fisher-Yates with Rng: the same order for the same seed everywhere.
+void shuffleSamples(std::vector<Sample>& v, size_t begin, size_t end, uint64_t seed);
+
+// Writes n records of random positions whose score is their material balance (with noise),
+// with a few that the default filter drops (early plies, checks, noisy best moves, mate
+// scores), for development and the tests. False if the file cannot be written.
+bool writeSyntheticRecords(const std::string& path, uint64_t n, uint64_t seed);

@@ -1,0 +1,338 @@
+#include "network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "dataset.h"
+#include "eval/netfile.h"
+
+namespace {
+
+constexpr char CHECKPOINT_MAGIC[8] = {'Z', 'N', 'D', 'T', 'R', 'A', 'I', 'N'};
+constexpr uint32_t CHECKPOINT_VERSION = 1;
+// magic, version, N, epoch, the float bias correction, then uint64 step, seed, training and validation counts and the
+// parameter count; then the float parameters, first and second moments; a checksum last.
+constexpr int CHECKPOINT_HEADER_BYTES = 64;
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; i++) b.push_back(uint8_t(v >> (8 * i)));
+}
+void put64(std::vector<uint8_t>& b, uint64_t v) {
+    for (int i = 0; i < 8; i++) b.push_back(uint8_t(v >> (8 * i)));
+}
+uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint64_t get64(const uint8_t* p) { return get32(p) | uint64_t(get32(p + 4)) << 32; }
+void putFloats(std::vector<uint8_t>& b, const std::vector<float>& v) {
+    for (float x : v) {
+        uint32_t u;
+        std::memcpy(&u, &x, 4);
+        put32(b, u);
+    }
+}
+void getFloats(const uint8_t* p, std::vector<float>& v) {
+    for (auto& x : v) {
+        const uint32_t u = get32(p);
+        std::memcpy(&x, &u, 4);
+        p += 4;
+    }
+}
+
+bool readWhole(const std::string& path, std::vector<uint8_t>& data, std::string& error) {
+    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    uint8_t buf[65536];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.insert(data.end(), buf, buf + got);
+    if (std::ferror(f.get())) {
+        error = path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+// Written beside the target and renamed over it, so that a run stopped while writing leaves
+// the previous file whole.
+bool writeWhole(const std::string& path, const std::vector<uint8_t>& data, std::string& error) {
+    const std::string tmp = path + ".tmp";
+    {
+        std::unique_ptr<FILE, FileCloser> f(std::fopen(tmp.c_str(), "wb"));
+        if (!f || std::fwrite(data.data(), 1, data.size(), f.get()) != data.size() || std::fflush(f.get()) != 0) {
+            error = tmp + ": cannot be written";
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot be written";
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+int16_t roundTo16(double x) { return int16_t(std::clamp(std::lround(x), -32768L, 32767L)); }
+
+}  // namespace
+
+Network makeNetwork(int hidden, uint64_t seed) {
+    Network net;
+    net.hidden = hidden;
+    net.params.assign(net.size(), 0.0f);
+    Rng rng(seed);
+    // About 30 active features a view: accumulators start spread over SCReLU's active range.
+    for (size_t i = 0; i < net.biases(); i++) net.params[i] = float((rng.uniform() * 2 - 1) * 0.1);
+    const double out = 1.0 / std::sqrt(2.0 * hidden);
+    for (size_t i = net.outputWeights(); i < net.outputBias(); i++) net.params[i] = float((rng.uniform() * 2 - 1) * out);
+    return net;
+}
+
+double networkOutput(const Network& net, const Sample& s) {
+    const int n = net.hidden;
+    uint16_t feats[2][MAX_ACTIVE];
+    const int count = sampleFeatures(s, feats[0], feats[1]);
+    double out = net.params[net.outputBias()];
+    std::vector<double> acc(n);
+    for (int v = 0; v < 2; v++) {
+        for (int i = 0; i < n; i++) acc[i] = net.params[net.biases() + i];
+        for (int k = 0; k < count; k++)
+            for (int i = 0; i < n; i++) acc[i] += net.params[size_t(feats[v][k]) * n + i];
+        for (int i = 0; i < n; i++) {
+            const double h = std::clamp(acc[i], 0.0, 1.0);
+            out += h * h * net.params[net.outputWeights() + size_t(v) * n + i];
+        }
+    }
+    return out;
+}
+
+bool quantise(const Network& net, QuantNet& q, std::string& error, double biasCorrection) {
+    const int n = net.hidden;
+    q = QuantNet{};
+    q.hidden = n;
+    for (float x : net.params) {
+        if (!std::isfinite(x)) {
+            error = "the network has a weight that is not a finite number";
+            return false;
+        }
+    }
+    q.featureWeights.resize(size_t(768) * n);
+    q.biases.resize(n);
+    q.outputWeights.resize(2 * size_t(n));
+    const auto in16 = [](double x) { return std::fabs(x) <= 32767.0; };
+    for (size_t i = 0; i < q.featureWeights.size(); i++) {
+        const double x = double(net.params[i]) * QA;
+        if (!in16(std::round(x))) {
+            error = "feature weight " + std::to_string(i) + " does not fit int16 after quantising";
+            return false;
+        }
+        q.featureWeights[i] = roundTo16(x);
+    }
+    // Each accumulator of at most 32 pieces stays inside int16.
+    std::vector<int> column(768);
+    for (int i = 0; i < n; i++) {
+        const double b = double(net.params[net.biases() + i]) * QA;
+        if (!in16(std::round(b))) {
+            error = "hidden bias " + std::to_string(i) + " does not fit int16 after quantising";
+            return false;
+        }
+        q.biases[i] = roundTo16(b);
+        for (int f = 0; f < 768; f++) column[f] = std::abs(int(q.featureWeights[size_t(f) * n + i]));
+        std::partial_sort(column.begin(), column.begin() + MAX_ACTIVE, column.end(), std::greater<int>());
+        long worst = std::abs(int(q.biases[i]));
+        for (int k = 0; k < MAX_ACTIVE; k++) worst += column[k];
+        if (worst > 32767) {
+            error = "hidden unit " + std::to_string(i) + " can reach " + std::to_string(worst) +
+                    " in its accumulator (the bias and its 32 largest feature weights), beyond int16";
+            return false;
+        }
+    }
+    // The fast SCReLU product v * w_q (0 <= v <= QA) is formed in int16, and the output sum
+    // in int32: every partial sum lies between the sums of the negative and the positive terms.
+    int64_t positive = 0, negative = 0;
+    for (size_t i = 0; i < q.outputWeights.size(); i++) {
+        const double x = double(net.params[net.outputWeights() + i]) * QB;
+        const long w = std::lround(x);
+        if (std::labs(w) * QA > 32767) {
+            error = "output weight " + std::to_string(i) + " (" + std::to_string(w) +
+                    " quantised) overflows int16 in the SCReLU product";
+            return false;
+        }
+        q.outputWeights[i] = int16_t(w);
+        (w > 0 ? positive : negative) += std::labs(w) * QA * QA;
+    }
+    const int64_t worstSum = std::max(positive, negative);
+    if (worstSum > std::numeric_limits<int32_t>::max()) {
+        error = "the output sum can reach " + std::to_string(worstSum) + ", beyond int32";
+        return false;
+    }
+    const double ob = double(net.params[net.outputBias()]) * QA * QB + biasCorrection * QA * QB / NET_SCALE;
+    if (!in16(std::round(ob))) {
+        error = "the output bias (" + std::to_string(std::lround(ob)) + " quantised) does not fit int16";
+        return false;
+    }
+    q.outputBias = roundTo16(ob);
+    // The final (sum / QA + bias) * scale, which the engine may also form in int32.
+    const int64_t worstOut = (worstSum / QA + std::abs(int(q.outputBias))) * NET_SCALE;
+    if (worstOut > std::numeric_limits<int32_t>::max()) {
+        error = "the scaled output can reach " + std::to_string(worstOut) + ", beyond int32";
+        return false;
+    }
+    return true;
+}
+
+int quantisedEval(const QuantNet& q, const Sample& s) {
+    const int n = q.hidden;
+    uint16_t feats[2][MAX_ACTIVE];
+    const int count = sampleFeatures(s, feats[0], feats[1]);
+    int64_t sum = 0;
+    std::vector<int32_t> acc(n);
+    for (int v = 0; v < 2; v++) {
+        for (int i = 0; i < n; i++) acc[i] = q.biases[i];
+        for (int k = 0; k < count; k++)
+            for (int i = 0; i < n; i++) acc[i] += q.featureWeights[size_t(feats[v][k]) * n + i];
+        for (int i = 0; i < n; i++) {
+            const int64_t c = std::clamp(acc[i], 0, q.qa);
+            sum += c * c * q.outputWeights[size_t(v) * n + i];
+        }
+    }
+    return int((sum / q.qa + q.outputBias) * q.scale / (int64_t(q.qa) * q.qb));
+}
+
+double outputBiasCorrection(const Network& net, const QuantNet& q, const Sample* s, size_t n) {
+    double sum = 0;
+    for (size_t i = 0; i < n; i++) sum += networkOutput(net, s[i]) * NET_SCALE - quantisedEval(q, s[i]);
+    return n ? sum / double(n) : 0;
+}
+
+bool writeNetFile(const std::string& path, const Network& net, std::string& error, double biasCorrection) {
+    QuantNet q;
+    if (!quantise(net, q, error, biasCorrection)) {
+        error = path + " not written: " + error;
+        return false;
+    }
+    std::vector<uint8_t> payload;
+    payload.reserve(netPayloadBytes(q.hidden));
+    const auto put16 = [&](int16_t v) {
+        payload.push_back(uint8_t(uint16_t(v)));
+        payload.push_back(uint8_t(uint16_t(v) >> 8));
+    };
+    for (int16_t v : q.featureWeights) put16(v);
+    for (int16_t v : q.biases) put16(v);
+    for (int16_t v : q.outputWeights) put16(v);
+    put16(q.outputBias);
+    std::vector<uint8_t> file(NET_MAGIC, NET_MAGIC + 8);
+    for (uint32_t v : {NET_VERSION, NET_ARCH_SCRELU, NET_INPUTS, uint32_t(q.hidden), uint32_t(QA), uint32_t(QB),
+                       uint32_t(NET_SCALE), uint32_t(payload.size()), netChecksum(payload.data(), payload.size())})
+        put32(file, v);
+    file.insert(file.end(), payload.begin(), payload.end());
+    return writeWhole(path, file, error);
+}
+
+bool readNetFile(const std::string& path, QuantNet& q, std::string& error) {
+    std::vector<uint8_t> d;
+    if (!readWhole(path, d, error)) return false;
+    const auto fail = [&](const std::string& why) {
+        error = path + ": " + why;
+        return false;
+    };
+    if (d.size() < size_t(NET_HEADER_BYTES)) return fail("too short for a network file");
+    if (std::memcmp(d.data(), NET_MAGIC, 8) != 0) return fail("not a network file");
+    const uint32_t version = get32(&d[8]), arch = get32(&d[12]), inputs = get32(&d[16]), hidden = get32(&d[20]);
+    const uint32_t qa = get32(&d[24]), qb = get32(&d[28]), scale = get32(&d[32]), length = get32(&d[36]);
+    if (version != NET_VERSION || arch != NET_ARCH_SCRELU || inputs != NET_INPUTS)
+        return fail("another format version or architecture");
+    if (hidden < 1 || hidden > 4096 || qa < 1 || qa > 32767 || qb < 1 || qb > 32767 || scale < 1 || scale > 10000)
+        return fail("sizes or quantisation out of range");
+    if (length != netPayloadBytes(hidden) || d.size() != NET_HEADER_BYTES + size_t(length))
+        return fail("its length does not match its sizes");
+    const uint8_t* p = &d[NET_HEADER_BYTES];
+    if (netChecksum(p, length) != get32(&d[40])) return fail("checksum mismatch");
+    q = QuantNet{};
+    q.hidden = int(hidden);
+    q.qa = int(qa);
+    q.qb = int(qb);
+    q.scale = int(scale);
+    const auto get16 = [&]() {
+        const int16_t v = int16_t(uint16_t(p[0] | p[1] << 8));
+        p += 2;
+        return v;
+    };
+    q.featureWeights.resize(size_t(768) * hidden);
+    q.biases.resize(hidden);
+    q.outputWeights.resize(2 * size_t(hidden));
+    for (auto& v : q.featureWeights) v = get16();
+    for (auto& v : q.biases) v = get16();
+    for (auto& v : q.outputWeights) v = get16();
+    q.outputBias = get16();
+    return true;
+}
+
+bool writeCheckpoint(const std::string& path, const Checkpoint& c, std::string& error) {
+    std::vector<uint8_t> b(CHECKPOINT_MAGIC, CHECKPOINT_MAGIC + 8);
+    b.reserve(CHECKPOINT_HEADER_BYTES + 12 * c.net.params.size() + 4);
+    put32(b, CHECKPOINT_VERSION);
+    put32(b, uint32_t(c.net.hidden));
+    put32(b, c.epoch);
+    uint32_t correction;
+    std::memcpy(&correction, &c.biasCorrection, 4);
+    put32(b, correction);
+    put64(b, c.step);
+    put64(b, c.seed);
+    put64(b, c.trainCount);
+    put64(b, c.validationCount);
+    put64(b, c.net.params.size());
+    putFloats(b, c.net.params);
+    putFloats(b, c.m);
+    putFloats(b, c.v);
+    put32(b, netChecksum(b.data(), b.size()));
+    return writeWhole(path, b, error);
+}
+
+bool readCheckpoint(const std::string& path, Checkpoint& c, std::string& error) {
+    std::vector<uint8_t> d;
+    if (!readWhole(path, d, error)) return false;
+    const auto fail = [&](const std::string& why) {
+        error = path + ": " + why;
+        return false;
+    };
+    if (d.size() < size_t(CHECKPOINT_HEADER_BYTES) + 4 || std::memcmp(d.data(), CHECKPOINT_MAGIC, 8) != 0)
+        return fail("not a checkpoint");
+    if (get32(&d[8]) != CHECKPOINT_VERSION) return fail("a checkpoint of another version");
+    const uint32_t hidden = get32(&d[12]);
+    Checkpoint r;
+    r.net.hidden = int(hidden);
+    if (hidden < 1 || hidden > 4096 || get64(&d[56]) != r.net.size()) return fail("sizes out of range");
+    if (d.size() != CHECKPOINT_HEADER_BYTES + 12 * r.net.size() + 4) return fail("its length does not match its sizes");
+    if (netChecksum(d.data(), d.size() - 4) != get32(&d[d.size() - 4])) return fail("checksum mismatch");
+    r.epoch = get32(&d[16]);
+    const uint32_t correction = get32(&d[20]);
+    std::memcpy(&r.biasCorrection, &correction, 4);
+    r.step = get64(&d[24]);
+    r.seed = get64(&d[32]);
+    r.trainCount = get64(&d[40]);
+    r.validationCount = get64(&d[48]);
+    r.net.params.resize(r.net.size());
+    r.m.resize(r.net.size());
+    r.v.resize(r.net.size());
+    const uint8_t* p = &d[CHECKPOINT_HEADER_BYTES];
+    getFloats(p, r.net.params);
+    getFloats(p + 4 * r.net.size(), r.m);
+    getFloats(p + 8 * r.net.size(), r.v);
+    c = std::move(r);
+    return true;
+}
+
+bool isCheckpointFile(const std::string& path) {
+    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    char magic[8];
+    return f && std::fread(magic, 1, 8, f.get()) == 8 && std::memcmp(magic, CHECKPOINT_MAGIC, 8) == 0;
+}
