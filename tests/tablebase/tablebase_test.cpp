@@ -62,14 +62,14 @@ TEST_F(Tablebase, PathProblemsAreNamedAndSkipped) {
     };
     const char sep = TABLEBASE_PATH_SEPARATOR;
     const Case cases[] = {
-        {TABLES, 14, {}},
+        {TABLES, 7, {}},
         {"/no/such/folder", 0, {"Syzygy path: no folder '/no/such/folder'"}},
         {file, 0, {"Syzygy path: '" + file + "' is no folder"}},
         {empty.path(), 0, {"Syzygy path: no tables in '" + empty.path() + "'"}},
-        {TABLES + sep + sep + "/no/such/folder", 14,
+        {TABLES + sep + sep + "/no/such/folder", 7,
          {"Syzygy path: an empty folder name, skipped", "Syzygy path: no folder '/no/such/folder'"}},
         // The same tables twice are counted once.
-        {TABLES + sep + TABLES, 14, {}},
+        {TABLES + sep + TABLES, 7, {}},
         {"<empty>", 0, {}},
     };
     for (const Case& c : cases) {
@@ -88,23 +88,30 @@ TEST_F(Tablebase, DamagedTablesAreNotUsed) {
     copyFile(TABLES + "/KPvK.rtbw", dir.path() + "/KPvK.rtbw");
     copyFile(TABLES + "/KPvK.rtbz", dir.path() + "/KPvK.rtbz");
     copyFile(TABLES + "/KQvK.rtbz", dir.path() + "/KQvK.rtbz");
-    EXPECT_EQ(loadTablebases(dir.path().c_str(), collect), 3);
+    EXPECT_EQ(loadTablebases(dir.path().c_str(), collect), 1);
     ASSERT_EQ(said.size(), 2u);
     std::sort(said.begin(), said.end());
-    EXPECT_EQ(said[0], "Syzygy path: KQvK.rtbw in " + dir.path() + " is damaged and not used");
-    EXPECT_EQ(said[1], "Syzygy path: KRvK.rtbw in " + dir.path() + " is damaged and not used");
+    EXPECT_EQ(said[0], "Syzygy path: KQvK.rtbw in " + dir.path() +
+                           " is not used: damaged (its size is 136 bytes where its headers give 272)");
+    EXPECT_EQ(said[1], "Syzygy path: KRvK.rtbw in " + dir.path() + " is not used: damaged (not a table: its first bytes)");
     ASSERT_TRUE(setupGame("8/8/8/4k3/8/8/8/4K2R w - - 0 1", 1));
     EXPECT_EQ(probeWdl(game, WHITE), -1);
     ASSERT_TRUE(setupGame("8/8/8/4k3/8/8/8/4K2Q w - - 0 1", 1));
     EXPECT_EQ(probeWdl(game, WHITE), -1);
     ASSERT_TRUE(setupGame("8/8/8/8/8/k7/4P3/4K3 w - - 0 1", 1));
     EXPECT_EQ(probeWdl(game, WHITE), TB_RESULT_WIN);
+    // The folder of links the library read while loading is gone.
+    MoveList legal, kept;
+    generateLegal(game, game.sideToMove, legal);
+    int result, distance;
+    EXPECT_TRUE(rankRootMoves(game, game.sideToMove, legal, kept, result, distance));
+    EXPECT_EQ(result, TB_RESULT_WIN);
 }
 
 // The root keeps exactly the moves whose position the tables give the best outcome, and
 // ranks first a move that is one of them.
 TEST_F(Tablebase, RootKeepsTheMovesThatKeepTheOutcome) {
-    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 14);
+    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 7);
     struct Case {
         const char* fen;
         int result;
@@ -149,7 +156,7 @@ TEST_F(Tablebase, RootKeepsTheMovesThatKeepTheOutcome) {
 }
 
 TEST_F(Tablebase, FiftyMoveRuleSpoilsALateWin) {
-    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 14);
+    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 7);
     // Mate is far more than ten moves away: with 90 half-moves gone the win comes too late.
     const char* fen = "8/8/8/8/8/2k5/8/K6R w - - 90 1";
     for (bool rule : {true, false}) {
@@ -165,7 +172,7 @@ TEST_F(Tablebase, FiftyMoveRuleSpoilsALateWin) {
 }
 
 TEST_F(Tablebase, NothingOutsideTheTablesOrWithCastling) {
-    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 14);
+    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 7);
     const char* fens[] = {
         "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1",     // castling rights
         "4k3/8/8/8/8/8/1q6/R3K3 w - - 0 1",   // KRvKQ: no table here
