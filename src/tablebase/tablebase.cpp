@@ -226,6 +226,16 @@ int loadTablebases(const char* path, void (*say)(const char* text), void (*note)
                 const std::filesystem::path file = it->path();
                 const std::string ext = file.extension().string(), stem = file.stem().string();
                 const int kind = ext == ".rtbw" ? 0 : ext == ".rtbz" ? 1 : -1;
+                if (ext == ".rtbm" && tableName(stem)) {
+                    // Distance-to-mate tables are not used, but the library opens them when
+                    // it starts: one that is not a regular file must not reach it either.
+                    std::error_code fileEc;
+                    if (!std::filesystem::is_regular_file(std::filesystem::status(file, fileEc))) {
+                        leftOut = true;
+                        sayf(say, "Syzygy path: %s", file.filename().string() + " in " + folder + " is not used: not a regular file");
+                    }
+                    continue;
+                }
                 if (kind < 0 || !tableName(stem)) continue;
                 here++;
                 // An earlier folder's sound copy is the one in use.

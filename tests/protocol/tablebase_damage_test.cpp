@@ -162,3 +162,22 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, TablebaseDamage, ::testing::ValuesIn(tableFi
                              std::replace(n.begin(), n.end(), '.', '_');
                              return n;
                          });
+
+// The library opens the distance-to-mate files of its folders too, though they are never
+// probed: a named pipe with such a name is passed over like the others.
+TEST(TablebaseDamageSession, PipeWithAMateTableName) {
+    if (!TABLEBASES_BUILT_IN) GTEST_SKIP() << "built without Fathom: apt-get install libfathom-dev";
+    UciEngine e;
+    ASSERT_TRUE(e.ready());
+    const std::string dir = e.dir().path();
+    for (const char* n : {"KQvK.rtbw", "KQvK.rtbz"}) fs::copy_file(TABLES + "/" + n, dir + "/" + n);
+    ASSERT_EQ(mkfifo((dir + "/KQvK.rtbm").c_str(), 0644), 0);
+    e.send("setoption name SyzygyPath value " + dir);
+    e.send("isready");
+    EXPECT_EQ(e.readTo("readyok", 5000), (std::vector<std::string>{
+                                               "info string Syzygy path: KQvK.rtbm in " + dir + " is not used: not a regular file",
+                                               "info string Found 1 tablebases",
+                                               "readyok",
+                                           }));
+    EXPECT_EQ(e.quit(), 0);
+}
