@@ -106,6 +106,10 @@ TEST_P(TablebaseDamage, EngineLivesAndKeepsTheSoundTables) {
     const fs::path dir = fs::temp_directory_path() / ("zandorth-damage-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directory(dir);
+    struct Removed {
+        fs::path dir;
+        ~Removed() { std::error_code ec; fs::remove_all(dir, ec); }  // also when an assertion ends the test
+    } removed{dir};
     for (const std::string& n : files) fs::copy_file(TABLES + "/" + n, dir / n);
     const fs::path file = dir / name;
     // A probe of a sound table: KRvK unless that is the one spoilt.
@@ -153,7 +157,6 @@ TEST_P(TablebaseDamage, EngineLivesAndKeepsTheSoundTables) {
         ASSERT_FALSE(e.readBestMove().empty()) << "no answer to a search of the spoilt table's material";
     }
     EXPECT_EQ(e.quit(), 0);
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, TablebaseDamage, ::testing::ValuesIn(tableFiles()),
