@@ -259,7 +259,10 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
             while (n > 0 && (from[n - 1] == '\n' || from[n - 1] == '\r' || isBlank(from[n - 1]))) n--;
             std::memcpy(path, from, n);
             path[n] = 0;
-            loadTablebases(path, [](const char* text) { std::printf("telluser %s\n", text); });
+            // A missing folder is only noted: interfaces send their settings' folder at every
+            // start, whether it is there or not, and a popup each time helps nobody.
+            loadTablebases(path, [](const char* text) { std::printf("telluser %s\n", text); },
+                           [](const char* text) { std::printf("# %s\n", text); });
         }
         return CMD_DONE;
     }

@@ -10,6 +10,7 @@
 
 #include "position/makemove.h"
 #include "system/platform.h"
+#include "tablebase/table_file.h"
 
 TablebaseSettings tablebaseSettings;
 int tablebasePieces = 0;
@@ -21,20 +22,20 @@ const char TABLEBASE_PATH_SEPARATOR = ';';
 const char TABLEBASE_PATH_SEPARATOR = ':';
 #endif
 
+#ifdef ZANDORTH_SYZYGY
+
+#include <tbprobe.h>
+
+const bool TABLEBASES_BUILT_IN = true;
+
 namespace {
 
-// A table file's first four bytes, by kind.
-constexpr unsigned char WDL_MAGIC[4] = {0x71, 0xE8, 0x23, 0x5D};
-constexpr unsigned char DTZ_MAGIC[4] = {0xD7, 0x66, 0x0C, 0xA5};
+// Material whose distance table the root does not ask for: the library no longer reaches
+// its file (see loadTablebases), and asking would make it try to map it.
+std::vector<std::string> rootWdlOnly;
 
-void sayf(void (*say)(const char*), const char* format, const std::string& a) {
-    char text[600];
-    std::snprintf(text, sizeof text, format, a.c_str());
-    say(text);
-}
-
-// A table's name without its extension (KQvKR): kings, then the pieces of each side,
-// strongest first, at least one piece besides the kings.
+// Whether stem (KQvKR) names a table: kings, then the pieces of each side, strongest first,
+// at least one piece besides the kings.
 bool tableName(const std::string& stem) {
     const size_t v = stem.find('v');
     if (v == std::string::npos || stem.size() < 4 || stem.size() > 9 || stem[0] != 'K' || v + 1 >= stem.size() ||
@@ -45,36 +46,11 @@ bool tableName(const std::string& stem) {
     return true;
 }
 
-// Whether a file holds a table the library can read: its size is 16 past a multiple of 64,
-// as every table's is, and it starts with its kind's mark. A table cut short or filled with
-// anything else fails one or the other.
-bool tableFileSound(const std::filesystem::path& file, bool wdl) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size < 64 || (size & 63) != 16) return false;
-    std::FILE* f = std::fopen(file.string().c_str(), "rb");
-    if (!f) return false;
-    unsigned char head[4] = {};
-    const bool read = std::fread(head, 1, 4, f) == 4;
-    std::fclose(f);
-    return read && std::memcmp(head, wdl ? WDL_MAGIC : DTZ_MAGIC, 4) == 0;
+void sayf(void (*say)(const char*), const char* format, const std::string& a) {
+    char text[700];
+    std::snprintf(text, sizeof text, format, a.c_str());
+    say(text);
 }
-
-} // namespace
-
-#ifdef ZANDORTH_SYZYGY
-
-#include <tbprobe.h>
-
-const bool TABLEBASES_BUILT_IN = true;
-
-namespace {
-
-// Material whose distance file failed the check: the root asks only win/draw/loss there, so
-// the library never maps that file (which would drop the material's tables altogether).
-constexpr int MAX_DAMAGED = 64;
-std::string damagedDtz[MAX_DAMAGED];
-int damagedDtzCount = 0;
 
 struct Bitboards {
     uint64_t white, black, kings, queens, rooks, bishops, knights, pawns;
@@ -97,11 +73,10 @@ std::string materialName(const Board& pos, bool whiteFirst) {
 }
 
 bool dtzDamaged(const Board& pos) {
-    if (damagedDtzCount == 0) return false;
+    if (rootWdlOnly.empty()) return false;
     const std::string a = materialName(pos, true), b = materialName(pos, false);
-    for (int i = 0; i < damagedDtzCount; i++)
-        if (damagedDtz[i] == a || damagedDtz[i] == b) return true;
-    return false;
+    return std::find(rootWdlOnly.begin(), rootWdlOnly.end(), a) != rootWdlOnly.end() ||
+           std::find(rootWdlOnly.begin(), rootWdlOnly.end(), b) != rootWdlOnly.end();
 }
 
 // The pieces of one side of a table name, as board piece codes, king first.
@@ -135,8 +110,8 @@ uint64_t attacksOf(int piece, int sq, bool white, uint64_t occ) {
 // lock for that: every win/draw/loss table is mapped here, before any search, so that the
 // search threads only read them. Each table is reached through positions of its material in
 // which the side to move can capture nothing (a capture would answer from a smaller table);
-// a won or lost one among them also maps the distance table.
-void mapTable(const std::string& name, bool withDtz) {
+// a won or lost one among them also maps the distance table. Returns whether it did.
+bool mapTable(const std::string& name, bool withDtz) {
     const size_t v = name.find('v');
     int pieces[2][8];
     const int count[2] = {namePieces(name.c_str(), v, pieces[0]), namePieces(name.c_str() + v + 1, name.size() - v - 1, pieces[1])};
@@ -170,22 +145,54 @@ void mapTable(const std::string& name, bool withDtz) {
         if (reach & (mover == 0 ? b.black : b.white)) continue; // a capture, or the other king in check
         const unsigned wdl = tb_probe_wdl_impl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights,
                                                b.pawns, 0, whiteToMove);
-        if (wdl == TB_RESULT_FAILED || !withDtz) return; // failed: not readable, and the library has dropped it
-        if (wdl != TB_DRAW) {
-            tb_probe_root_impl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0,
-                               whiteToMove, nullptr);
-            return;
-        }
+        if (wdl == TB_RESULT_FAILED || !withDtz) return false; // failed: not readable, and the library has dropped it
+        if (wdl != TB_DRAW)
+            return tb_probe_root_impl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0,
+                                      0, whiteToMove, nullptr) != TB_RESULT_FAILED;
     }
+    return false;
 }
 
 int piecesOfName(const std::string& name) { return int(name.size()) - 1; }
 
+// The library reads every table file of its folders by name, opening them at once and
+// mapping them at the first probe, and trusts what it reads. So when a file of the folders
+// is left out, the library gets a folder of its own instead: links to the files that passed,
+// made for the load and removed once every table is mapped. Returns it, or empty (with why)
+// when the system allows no such folder.
+std::filesystem::path linkFolder(const std::vector<std::filesystem::path>& files, std::string& why) {
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec) return why = ec.message(), std::filesystem::path();
+    std::filesystem::path folder;
+    for (int attempt = 0; attempt < 100 && folder.empty(); attempt++) {
+        const std::filesystem::path name = temp / ("zandorth-tables-" + std::to_string(getTime()) + "-" + std::to_string(attempt));
+        if (std::filesystem::create_directory(name, ec)) folder = name;
+    }
+    if (folder.empty()) return why = ec ? ec.message() : "no free name", std::filesystem::path();
+    for (const std::filesystem::path& file : files) {
+        const std::filesystem::path target = std::filesystem::absolute(file, ec), link = folder / file.filename();
+        if (!ec) std::filesystem::create_symlink(target, link, ec);
+        if (ec) {
+            // Windows makes symbolic links for the privileged only; a hard link may do.
+            std::error_code hard;
+            std::filesystem::create_hard_link(target, link, hard);
+            if (hard) {
+                std::filesystem::remove_all(folder, hard);
+                return why = ec.message(), std::filesystem::path();
+            }
+            ec.clear();
+        }
+    }
+    return folder;
+}
+
 } // namespace
 
-int loadTablebases(const char* path, void (*say)(const char* text)) {
+int loadTablebases(const char* path, void (*say)(const char* text), void (*note)(const char* text)) {
     tablebasePieces = 0;
-    damagedDtzCount = 0;
+    rootWdlOnly.clear();
+    if (note == nullptr) note = say;
     if (path == nullptr || path[0] == 0 || std::strcmp(path, "<empty>") == 0) {
         // The library lets its old tables go when it starts again; its own ending would make
         // a later start use freed memory. It reports unmapping on the standard streams.
@@ -196,10 +203,10 @@ int loadTablebases(const char* path, void (*say)(const char* text)) {
     }
 
     std::string kept;  // the folders handed to the library
-    // Table names by kind (win/draw/loss, distance), first folder first, and whether each is sound.
+    // The tables in use by kind (win/draw/loss, distance): the first sound copy of each name.
     std::vector<std::string> names[2];
-    std::vector<bool> sound[2];
-    int found = 0;
+    std::vector<std::filesystem::path> files;
+    bool leftOut = false;  // a file the library would read failed the check
     const std::string all = path;
     size_t start = 0;
     for (;;) {
@@ -210,7 +217,7 @@ int loadTablebases(const char* path, void (*say)(const char* text)) {
         if (folder.empty()) {
             say("Syzygy path: an empty folder name, skipped");
         } else if (!std::filesystem::exists(status)) {
-            sayf(say, "Syzygy path: no folder '%s'", folder);
+            sayf(note, "Syzygy path: no folder '%s'", folder);
         } else if (!std::filesystem::is_directory(status)) {
             sayf(say, "Syzygy path: '%s' is no folder", folder);
         } else {
@@ -219,15 +226,28 @@ int loadTablebases(const char* path, void (*say)(const char* text)) {
                 const std::filesystem::path file = it->path();
                 const std::string ext = file.extension().string(), stem = file.stem().string();
                 const int kind = ext == ".rtbw" ? 0 : ext == ".rtbz" ? 1 : -1;
+                if (ext == ".rtbm" && tableName(stem)) {
+                    // Distance-to-mate tables are not used, but the library opens them when
+                    // it starts: one that is not a regular file must not reach it either.
+                    std::error_code fileEc;
+                    if (!std::filesystem::is_regular_file(std::filesystem::status(file, fileEc))) {
+                        leftOut = true;
+                        sayf(say, "Syzygy path: %s", file.filename().string() + " in " + folder + " is not used: not a regular file");
+                    }
+                    continue;
+                }
                 if (kind < 0 || !tableName(stem)) continue;
                 here++;
-                // An earlier folder's copy is the one the library reads.
+                // An earlier folder's sound copy is the one in use.
                 if (std::find(names[kind].begin(), names[kind].end(), stem) != names[kind].end()) continue;
-                const bool ok = tableFileSound(file, kind == 0);
-                names[kind].push_back(stem);
-                sound[kind].push_back(ok);
-                if (ok) found++;
-                else sayf(say, "Syzygy path: %s is damaged and not used", file.filename().string() + " in " + folder);
+                const std::string fault = tableFileFault(file.string(), stem, kind == 0);
+                if (fault.empty()) {
+                    names[kind].push_back(stem);
+                    files.push_back(file);
+                } else {
+                    leftOut = true;
+                    sayf(say, "Syzygy path: %s", file.filename().string() + " in " + folder + " is not used: " + fault);
+                }
             }
             if (here == 0) sayf(say, "Syzygy path: no tables in '%s'", folder);
             else {
@@ -238,31 +258,42 @@ int loadTablebases(const char* path, void (*say)(const char* text)) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    if (kept.empty()) {
+    std::filesystem::path links;
+    if (leftOut && !names[0].empty()) {
+        std::string why;
+        links = linkFolder(files, why);
+        if (links.empty()) {
+            sayf(say, "Syzygy path: no tables used: the sound ones cannot be set apart from the others (%s)", why);
+            names[0].clear();
+        }
+        kept = links.string();
+    }
+    if (names[0].empty()) {
         silenceStandardStreams();
         tb_init("");
         restoreStandardStreams();
-        return found;
+        return 0;
     }
-
-    for (size_t i = 0; i < names[1].size(); i++)
-        if (!sound[1][i] && damagedDtzCount < MAX_DAMAGED) damagedDtz[damagedDtzCount++] = names[1][i];
 
     // The library reports on the standard streams in words of its own; none of them may
     // reach the interface, so they go nowhere while it reads the folders and maps the tables.
     silenceStandardStreams();
     tb_init(kept.c_str());
     int largest = 0;
-    // A damaged table is mapped too: the library finds it out and drops its material.
-    for (size_t i = 0; i < names[0].size(); i++) {
-        bool dtz = false;
-        for (size_t j = 0; j < names[1].size() && !dtz; j++) dtz = sound[1][j] && names[1][j] == names[0][i];
-        mapTable(names[0][i], dtz);
-        if (sound[0][i] && piecesOfName(names[0][i]) > largest) largest = piecesOfName(names[0][i]);
+    for (const std::string& name : names[0]) {
+        const bool dtz = std::find(names[1].begin(), names[1].end(), name) != names[1].end();
+        const bool mapped = mapTable(name, dtz);
+        // The links go below: a distance table not mapped now could not be mapped later.
+        if (!links.empty() && dtz && !mapped) rootWdlOnly.push_back(name);
+        if (piecesOfName(name) > largest) largest = piecesOfName(name);
     }
     restoreStandardStreams();
+    if (!links.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(links, ec);
+    }
     tablebasePieces = int(TB_LARGEST) < largest ? int(TB_LARGEST) : largest;
-    return found;
+    return int(names[0].size());
 }
 
 int probeWdl(const Position& pos, int side) {
@@ -372,12 +403,9 @@ bool rankRootMoves(Position& pos, int side, const MoveList& legal, MoveList& kep
 
 const bool TABLEBASES_BUILT_IN = false;
 
-int loadTablebases(const char* path, void (*say)(const char* text)) {
+int loadTablebases(const char* path, void (*say)(const char* text), void (*)(const char* text)) {
     if (path != nullptr && path[0] != 0 && std::strcmp(path, "<empty>") != 0)
         say("this build has no tablebase support; no tables loaded");
-    (void)tableName;
-    (void)tableFileSound;
-    (void)sayf;
     return 0;
 }
 

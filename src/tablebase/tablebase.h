@@ -26,11 +26,12 @@ extern std::atomic<uint64_t> tablebaseHits;
 extern const char TABLEBASE_PATH_SEPARATOR;
 // Loads the tables in the folders of path (separated by TABLEBASE_PATH_SEPARATOR; empty or
 // "<empty>" for none), replacing the ones loaded before. Every folder and file is checked
-// first: a folder that is missing, is a file or holds no tables, an empty element and a
-// damaged table are each reported with one line through say (the text without a line end),
-// and a damaged table is not used. Returns the number of table files found and usable.
-// Never call it during a search.
-int loadTablebases(const char* path, void (*say)(const char* text));
+// first: a folder that is a file or holds no tables, an empty element and a table file that
+// is left out (not a regular file, unreadable, or damaged: see table_file.h) are each
+// reported with one line through say (the text without a line end), a missing folder through
+// note (say when null). The library never sees a file that was left out. Returns the number
+// of tables in use, one per win/draw/loss file. Never call it during a search.
+int loadTablebases(const char* path, void (*say)(const char* text), void (*note)(const char* text) = nullptr);
 
 // Outcome classes, from the side to move's point of view.
 enum TablebaseResult { TB_RESULT_LOSS = 0, TB_RESULT_BLESSED_LOSS, TB_RESULT_DRAW, TB_RESULT_CURSED_WIN, TB_RESULT_WIN };

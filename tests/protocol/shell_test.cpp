@@ -120,7 +120,7 @@ TEST(Shell, Transcripts) {
         // A command that holds a slash is no FEN line.
         {"refused bare FEN", {"8/8/8/8/8/8/8/8 w - - 0 1", "xboard", "egtpath syzygy /data/tb"},
          {"tellusererror Illegal position",
-          TABLEBASES_BUILT_IN ? "telluser Syzygy path: no folder '/data/tb'"
+          TABLEBASES_BUILT_IN ? "# Syzygy path: no folder '/data/tb'"
                               : "telluser this build has no tablebase support; no tables loaded"}},
     };
     for (const Case& c : cases) {

@@ -41,7 +41,7 @@ TEST(TablebaseSession, UciPathOptionsAndScores) {
     }
     e.send("setoption name SyzygyPath value " + TABLES);
     e.send("isready");
-    EXPECT_EQ(e.readTo("readyok"), (std::vector<std::string>{"info string Found 14 tablebases", "readyok"}));
+    EXPECT_EQ(e.readTo("readyok"), (std::vector<std::string>{"info string Found 7 tablebases", "readyok"}));
 
     struct Case {
         const char* fen;
@@ -96,7 +96,7 @@ TEST(TablebaseSession, BadPathsAndDamagedTablesSayOnlyProtocolLines) {
     e.send("setoption name SyzygyPath value " + dir + "::/no/such/folder:" + TABLES + "/KQvK.rtbw");
     e.send("isready");
     const std::vector<std::string> expected = {
-        "info string Syzygy path: KQvK.rtbw in " + dir + " is damaged and not used",
+        "info string Syzygy path: KQvK.rtbw in " + dir + " is not used: damaged (its size is 136 bytes where its headers give 272)",
         "info string Syzygy path: an empty folder name, skipped",
         "info string Syzygy path: no folder '/no/such/folder'",
         "info string Syzygy path: '" + TABLES + "/KQvK.rtbw' is no folder",
@@ -125,13 +125,13 @@ TEST(TablebaseSession, CecpEgtpath) {
     std::vector<std::string> seen;
     ASSERT_TRUE(e.readUntil("feature done=1", 5000, &seen));
     EXPECT_NE(seen.front().find(" egt=\"syzygy\""), std::string::npos) << seen.front();
-    // Another kind of table is passed over; a bad folder is told to the user.
+    // Another kind of table is passed over; a missing folder is only noted, in a comment.
     e.send("egtpath gaviota /no/such/folder");
     e.send("egtpath syzygy /no/such/folder");
     e.send("ping 1");
     seen.clear();
     ASSERT_TRUE(e.readUntil("pong 1", 5000, &seen));
-    EXPECT_EQ(seen, (std::vector<std::string>{"telluser Syzygy path: no folder '/no/such/folder'", "pong 1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"# Syzygy path: no folder '/no/such/folder'", "pong 1"}));
 
     e.send("egtpath syzygy " + TABLES);
     e.send("force");

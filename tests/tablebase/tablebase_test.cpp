@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "position/makemove.h"
 #include "position/notation.h"
 #include "support/scratch_dir.h"
+#include "tablebase/table_file.h"
 #include "tablebase/tablebase.h"
 
 namespace {
@@ -62,14 +65,14 @@ TEST_F(Tablebase, PathProblemsAreNamedAndSkipped) {
     };
     const char sep = TABLEBASE_PATH_SEPARATOR;
     const Case cases[] = {
-        {TABLES, 14, {}},
+        {TABLES, 7, {}},
         {"/no/such/folder", 0, {"Syzygy path: no folder '/no/such/folder'"}},
         {file, 0, {"Syzygy path: '" + file + "' is no folder"}},
         {empty.path(), 0, {"Syzygy path: no tables in '" + empty.path() + "'"}},
-        {TABLES + sep + sep + "/no/such/folder", 14,
+        {TABLES + sep + sep + "/no/such/folder", 7,
          {"Syzygy path: an empty folder name, skipped", "Syzygy path: no folder '/no/such/folder'"}},
         // The same tables twice are counted once.
-        {TABLES + sep + TABLES, 14, {}},
+        {TABLES + sep + TABLES, 7, {}},
         {"<empty>", 0, {}},
     };
     for (const Case& c : cases) {
@@ -88,23 +91,72 @@ TEST_F(Tablebase, DamagedTablesAreNotUsed) {
     copyFile(TABLES + "/KPvK.rtbw", dir.path() + "/KPvK.rtbw");
     copyFile(TABLES + "/KPvK.rtbz", dir.path() + "/KPvK.rtbz");
     copyFile(TABLES + "/KQvK.rtbz", dir.path() + "/KQvK.rtbz");
-    EXPECT_EQ(loadTablebases(dir.path().c_str(), collect), 3);
+    // The library reads the sound ones through a folder of links in the temporary folder.
+    ScratchDir temp;
+    const char* oldTemp = std::getenv("TMPDIR");
+    const std::string keptTemp = oldTemp ? oldTemp : "";
+    setenv("TMPDIR", temp.path().c_str(), 1);
+    EXPECT_EQ(loadTablebases(dir.path().c_str(), collect), 1);
+    if (oldTemp) setenv("TMPDIR", keptTemp.c_str(), 1);
+    else unsetenv("TMPDIR");
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "the links are left behind";
     ASSERT_EQ(said.size(), 2u);
     std::sort(said.begin(), said.end());
-    EXPECT_EQ(said[0], "Syzygy path: KQvK.rtbw in " + dir.path() + " is damaged and not used");
-    EXPECT_EQ(said[1], "Syzygy path: KRvK.rtbw in " + dir.path() + " is damaged and not used");
+    EXPECT_EQ(said[0], "Syzygy path: KQvK.rtbw in " + dir.path() +
+                           " is not used: damaged (its size is 136 bytes where its headers give 272)");
+    EXPECT_EQ(said[1], "Syzygy path: KRvK.rtbw in " + dir.path() + " is not used: damaged (not a table: its first bytes)");
     ASSERT_TRUE(setupGame("8/8/8/4k3/8/8/8/4K2R w - - 0 1", 1));
     EXPECT_EQ(probeWdl(game, WHITE), -1);
     ASSERT_TRUE(setupGame("8/8/8/4k3/8/8/8/4K2Q w - - 0 1", 1));
     EXPECT_EQ(probeWdl(game, WHITE), -1);
     ASSERT_TRUE(setupGame("8/8/8/8/8/k7/4P3/4K3 w - - 0 1", 1));
     EXPECT_EQ(probeWdl(game, WHITE), TB_RESULT_WIN);
+    // With the links gone, the tables mapped while loading still answer, the root too.
+    MoveList legal, kept;
+    generateLegal(game, game.sideToMove, legal);
+    int result, distance;
+    EXPECT_TRUE(rankRootMoves(game, game.sideToMove, legal, kept, result, distance));
+    EXPECT_EQ(result, TB_RESULT_WIN);
+}
+
+// The checker holds every table of the test data sound, and names what is wrong with one
+// spoilt in each way it must notice.
+TEST_F(Tablebase, TableCheckPassesSoundTablesAndNamesDamage) {
+    for (const auto& e : std::filesystem::directory_iterator(TABLES)) {
+        const std::string stem = e.path().stem().string();
+        EXPECT_EQ(tableFileFault(e.path().string(), stem, e.path().extension() == ".rtbw"), "") << e.path();
+    }
+    std::ifstream in(TABLES + "/KRvKR.rtbw", std::ios::binary);
+    const std::string sound((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto spoilt = [&](size_t at, int mask) {
+        std::string b = sound;
+        b[at] = char(b[at] ^ mask);
+        return b;
+    };
+    struct Case {
+        std::string bytes, stem, fault;
+    };
+    const Case cases[] = {
+        {sound.substr(0, sound.size() - 64), "KRvKR", "damaged (its size is 12880 bytes where its headers give 12944)"},
+        {sound, "KQvKQ", "damaged (its piece list (byte 5) does not match its name)"},
+        {sound, "KRvKN", "damaged (its flags, byte 4, do not match its name)"},
+        {spoilt(6, 0x11), "KRvKR", "damaged (its piece list (byte 5) does not match its name)"},
+        {spoilt(5, 0x0F), "KRvKR", "damaged (its order byte (byte 5) places no leading group)"},
+        // The block count, a symbol, the index.
+        {spoilt(50 + 3 * 8 + 2, 0x80), "KRvKR", "damaged (its symbol 8 names a symbol past its 452)"},
+        {spoilt(14, 0x01), "KRvKR", "damaged (its size is 12944 bytes where its headers give 12880)"},
+        {spoilt(1406, 0x01), "KRvKR", "damaged (its index entry 0 (byte 1406) points elsewhere)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tableDataFault(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), c.bytes.size(),
+                                 c.stem, true),
+                  c.fault);
 }
 
 // The root keeps exactly the moves whose position the tables give the best outcome, and
 // ranks first a move that is one of them.
 TEST_F(Tablebase, RootKeepsTheMovesThatKeepTheOutcome) {
-    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 14);
+    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 7);
     struct Case {
         const char* fen;
         int result;
@@ -149,7 +201,7 @@ TEST_F(Tablebase, RootKeepsTheMovesThatKeepTheOutcome) {
 }
 
 TEST_F(Tablebase, FiftyMoveRuleSpoilsALateWin) {
-    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 14);
+    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 7);
     // Mate is far more than ten moves away: with 90 half-moves gone the win comes too late.
     const char* fen = "8/8/8/8/8/2k5/8/K6R w - - 90 1";
     for (bool rule : {true, false}) {
@@ -165,7 +217,7 @@ TEST_F(Tablebase, FiftyMoveRuleSpoilsALateWin) {
 }
 
 TEST_F(Tablebase, NothingOutsideTheTablesOrWithCastling) {
-    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 14);
+    ASSERT_EQ(loadTablebases(TABLES.c_str(), collect), 7);
     const char* fens[] = {
         "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1",     // castling rights
         "4k3/8/8/8/8/8/1q6/R3K3 w - - 0 1",   // KRvKQ: no table here
