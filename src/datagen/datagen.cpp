@@ -12,6 +12,7 @@
 #include "datagen/records.h"
 #include "datagen/selfplay.h"
 #include "search/tt.h"
+#include "system/text.h"
 
 #ifndef _WIN32
 #include <poll.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/random.h"
+#include "system/random.h"
 #include "position/board.h"
 
 inline constexpr int OPENING_MAX_SCORE = 1000;   // |score| beyond this rejects an opening

@@ -7,6 +7,7 @@
 #include "search/search.h"
 #include "search/threads.h"
 #include "system/platform.h"
+#include "system/random.h"
 
 bool strengthLimited = false;
 int strengthElo = STRENGTH_ELO_DEFAULT;
@@ -35,20 +36,12 @@ constexpr int SCORE_CAP = 2000;
 
 bool active;             // beginStrengthSearch set the limit for this search
 uint64_t savedNodeLimit; // the protocol's own limit, put back afterwards
-uint64_t randomState;
-
-uint64_t nextRandom() {
-    // splitmix64: the choice needs no more than a well-mixed stream.
-    uint64_t z = (randomState += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
+Random randomStream{0};
 
 // Roughly normal with spread 1: the sum of four uniform numbers, centred and scaled.
 double normalRandom() {
     double s = 0;
-    for (int i = 0; i < 4; i++) s += double(nextRandom() >> 11) / double(1ull << 53);
+    for (int i = 0; i < 4; i++) s += double(randomStream.next() >> 11) / double(1ull << 53);
     return (s - 2.0) * 1.7320508;
 }
 
@@ -108,7 +101,7 @@ StrengthChoice chooseStrengthMove(SearchThread& t, Bitboard rootCheckers, int de
                 legal.move[i] = legal.move[0];
                 legal.move[0] = best;
             }
-        randomState ^= getTime() * 0x2545f4914f6cdd1dull ^ totalNodes();
+        randomStream.state ^= getTime() * 0x2545f4914f6cdd1dull ^ totalNodes();
         static Move chosenLine[MAX_PLY];
         std::memcpy(chosenLine, t.pv[0], sizeof chosenLine);
         double chosenValue = -1e9;

@@ -3,6 +3,7 @@
 // Unlike sscanf's %d the number readers never overflow: digits beyond the range saturate.
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 
 inline bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -34,6 +35,19 @@ inline bool parseInt(const char* s, int& value) {
         if (v <= INT_MAX) v = v * 10 + (*s - '0');
     if (v > INT_MAX) v = negative ? -(long long)INT_MIN : INT_MAX;
     value = int(negative ? -v : v);
+    return true;
+}
+
+// A whole word of decimal digits that fits 64 bits; false for anything else.
+inline bool parseUnsigned(const char* s, uint64_t& value) {
+    if (*s < '0' || *s > '9') return false;
+    uint64_t v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        if (v > (~uint64_t(0) - uint64_t(*s - '0')) / 10) return false;
+        v = v * 10 + uint64_t(*s - '0');
+    }
+    if (*s != 0) return false;
+    value = v;
     return true;
 }
 

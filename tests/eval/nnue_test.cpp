@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/board_setup.h"
 #include "eval/nnue.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
@@ -206,29 +207,6 @@ TEST(NnueSimd, EveryPathGivesThePlainPathsNumbers) {
     RecordProperty("paths_compared", compared);
     EXPECT_TRUE(netKernels(netPathInUse()) != nullptr);
 }
-
-namespace {
-
-std::string mirrorFen(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string board, side, castle, ep, rest;
-    in >> board >> side >> castle >> ep;
-    std::getline(in, rest);
-    std::vector<std::string> ranks;
-    std::stringstream rs(board);
-    for (std::string r; std::getline(rs, r, '/');) ranks.insert(ranks.begin(), r);
-    std::string out;
-    for (const std::string& r : ranks) {
-        if (!out.empty()) out += '/';
-        for (char ch : r) out += std::isupper(ch) ? char(std::tolower(ch)) : char(std::toupper(ch));
-    }
-    for (char& ch : castle)
-        if (ch != '-') ch = std::isupper(ch) ? char(std::tolower(ch)) : char(std::toupper(ch));
-    if (ep != "-") ep[1] = ep[1] == '3' ? '6' : '3';
-    return out + ' ' + (side == "w" ? "b" : "w") + ' ' + castle + ' ' + ep + rest;
-}
-
-} // namespace
 
 TEST_F(Nnue, ColourFlippedTwinScoresTheSame) {
     const char* fens[] = {

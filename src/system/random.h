@@ -1,6 +1,6 @@
 #pragma once
-// The random numbers of openings and games: splitmix64, so that a seed gives the same
-// openings with every compiler and standard library (the std:: distributions do not).
+// A small random generator, splitmix64: the same stream from a seed with every compiler and
+// standard library (the std:: distributions differ), so that a seed gives the same openings.
 #include <cstdint>
 
 struct Random {
@@ -22,17 +22,4 @@ inline uint64_t mixSeed(uint64_t a, uint64_t b, uint64_t c = 0) {
     r.state = r.next() ^ b;
     r.state = r.next() ^ c;
     return r.next();
-}
-
-// A whole word of decimal digits that fits 64 bits; false for anything else.
-inline bool parseUnsigned(const char* s, uint64_t& value) {
-    if (*s < '0' || *s > '9') return false;
-    uint64_t v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s) {
-        if (v > (~uint64_t(0) - uint64_t(*s - '0')) / 10) return false;
-        v = v * 10 + uint64_t(*s - '0');
-    }
-    if (*s != 0) return false;
-    value = v;
-    return true;
 }
