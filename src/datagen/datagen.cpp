@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datagen/records.h"
+#include "eval/nnue.h"
 #include "datagen/selfplay.h"
 #include "search/tt.h"
 #include "system/text.h"
@@ -31,9 +32,11 @@ namespace {
 
 const char USAGE[] =
     "Usage: zandorth datagen OUT [--threads T] [--games G | --positions P] [--nodes K] [--seed S] [--book FILE]\n"
+    "                    [--net FILE|embedded]\n"
     "  Appends self-play games to OUT as 32-byte training records. G and P count what OUT\n"
     "  holds in all, so the same command resumes a stopped run. Defaults: T 1, K 5000 nodes\n"
-    "  a move (a hard cap of 8 K), S 0, no book, no end but a signal.\n";
+    "  a move (a hard cap of 8 K), S 0, no book, no end but a signal. With --net both sides\n"
+    "  evaluate with that network (embedded: the built-in one) instead of the designed evaluation.\n";
 
 constexpr int WORKER_HASH_MB = 16;
 constexpr int HARD_NODES_FACTOR = 8;
@@ -50,6 +53,7 @@ struct Job {
     uint64_t nodes = 5000;
     uint64_t seed = 0;
     const char* book = nullptr;
+    const char* net = nullptr; // a network file, "embedded", or none: the designed evaluation
 };
 
 bool parseArguments(int argc, char** argv, Job& job) {
@@ -87,6 +91,12 @@ bool parseArguments(int argc, char** argv, Job& job) {
                 return false;
             }
             job.book = argv[++i];
+        } else if (std::strcmp(a, "--net") == 0) {
+            if (!hasValue) {
+                std::fprintf(stderr, "datagen: --net needs a file or embedded\n");
+                return false;
+            }
+            job.net = argv[++i];
         } else if (a[0] == '-' && a[1] != 0) {
             std::fprintf(stderr, "datagen: unknown option %s\n", a);
             return false;
@@ -363,6 +373,17 @@ int runDatagen(int argc, char** argv) {
     if (!parseArguments(argc, argv, job)) {
         std::fputs(USAGE, stderr);
         return 2;
+    }
+    if (job.net) {
+        // Set before the workers fork, so that every game (and the openings' check) uses it.
+        char reason[256];
+        const bool loaded = std::strcmp(job.net, "embedded") == 0 ? loadEmbeddedNetwork(reason, sizeof reason)
+                                                                  : loadNetworkFile(job.net, reason, sizeof reason);
+        if (!loaded) {
+            std::fprintf(stderr, "datagen: the network %s is refused: %s\n", job.net, reason);
+            return 1;
+        }
+        nnueEnabled = true;
     }
     OpeningBook book;
     if (job.book && (!loadOpeningBook(job.book, book) || book.fens.empty())) {

@@ -310,6 +310,7 @@ TEST(Datagen, BadArgumentsGetTheUsage) {
         "datagen a.bin --nodes x",
         "datagen a.bin --seed",
         "datagen a.bin --fast",
+        "datagen a.bin --net",
     };
     for (const char* args : bad) {
         int status;
@@ -401,3 +402,20 @@ TEST(Convert, FixtureGivesTheRecordsAndNamesTheFaults) {
 }
 
 } // namespace
+
+TEST(Datagen, GamesWithTheNetwork) {
+    const std::string out = tempPath("net.bin");
+    std::remove(out.c_str());
+    int status;
+    // A network that cannot be used ends the job before anything is written.
+    std::string said = run("datagen " + out + " --games 1 --net " + tempPath("no-such.nnue"), status, true);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("refused: no such file"), std::string::npos) << said;
+    EXPECT_EQ(fileBytes(out).size(), 0u);
+    run("datagen " + out + " --games 2 --nodes 500 --threads 2 --seed 3 --net embedded", status);
+    ASSERT_EQ(status, 0);
+    const auto g = games(readAll(out));
+    ASSERT_EQ(g.size(), 2u);
+    expectWholeGames(g);
+    std::remove(out.c_str());
+}
