@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark with the network is exact too. Its count is held for the placeholder network,
-# written afresh by its generator, so that it stays when nets/zandorth.nnue is replaced; while
-# the built-in network is that placeholder, "bench 13 1 nnue" must give the same count.
+# written afresh by its generator, which stays when nets/zandorth.nnue is replaced; and for
+# the built-in network, whose count the README gives, so that a new network is named there.
 set -u
 engine=${1:?usage: bench_nnue_signature.test.sh path/to/zandorth}
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,12 +24,11 @@ check() { # label, then the bench's arguments
   esac
 }
 check "bench 13 1 nnue FILE" 13 1 nnue "$work/placeholder.nnue"
-if cmp -s "$work/placeholder.nnue" "$src/nets/zandorth.nnue"; then
-  check "bench 13 1 nnue" 13 1 nnue
-else
-  "$engine" bench 13 1 nnue >/dev/null || { echo "FAIL: bench 13 1 nnue with the built-in network"; exit 1; }
-  echo "ok: the built-in network is no longer the placeholder; its bench ran"
-fi
+readme="$src/README.md"
+shown=$(grep -o '([0-9]* with the built-in network' "$readme" | tr -dc '0-9\n')
+[ -n "$shown" ] || { echo "FAIL: the README gives no count for the built-in network"; exit 1; }
+expected=$shown
+check "bench 13 1 nnue, the built-in network as the README gives it" 13 1 nnue
 # Without "nnue" nothing changes.
 out=$("$engine" bench 2>&1 | tail -n 1)
 case "$out" in "7358349 nodes "*) ;; *) echo "FAIL: bench without the network: $out"; exit 1 ;; esac
