@@ -56,7 +56,9 @@ protected:
     static void SetUpTestSuite() {
         const std::string file = (tempDir() / "train.bin").string();
         ASSERT_TRUE(writeSyntheticRecords(file, 40000, 11));
-        data_ = loadAll(file, LoadOptions{});
+        LoadOptions options;
+        options.lambda = 0.4; // the label the rounding bounds below were measured with
+        data_ = loadAll(file, options);
         shuffleSamples(data_, 0, data_.size(), 9);
         trainCount_ = data_.size() - 2000;
         state_.net = makeNetwork(32, 9);
@@ -278,7 +280,9 @@ TEST(Records, FilterAndLabelFollowTheSideToMove) {
             out.write(reinterpret_cast<const char*>(b), RECORD_BYTES);
         }
     }
-    const std::vector<Sample> read = loadAll(file, LoadOptions{});
+    LoadOptions options;
+    options.lambda = 0.4;
+    const std::vector<Sample> read = loadAll(file, options);
     size_t k = 0;
     for (const Case& c : cases) {
         if (!c.kept) continue;

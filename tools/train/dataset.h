@@ -14,7 +14,7 @@ struct LoadOptions {
     int maxScore = 10000;     // kept only if |score| < maxScore (no mate or tablebase scores)
     bool keepInCheck = false;
     bool keepNoisyBest = false;
-    double lambda = 0.4;      // weight of the game's result in the label
+    double lambda = 0.1;      // weight of the game's result in the label: 0.1 beat 0.25 and 0.4 in games
 };
 
 struct LoadStats {

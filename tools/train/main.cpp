@@ -36,7 +36,7 @@ const char* USAGE =
     "                      (default step)\n"
     "  --drop-at X         share of the epochs before the drop (default 0.75)\n"
     "  --weight-decay X    AdamW's decoupled weight decay (default 0.01)\n"
-    "  --lambda X          weight of the game's result in the label (default 0.4)\n"
+    "  --lambda X          weight of the game's result in the label (default 0.1)\n"
     "  --threads T         threads (default 1)\n"
     "  --save-every K      epochs between checkpoints (default 10)\n"
     "  --seed S            orders the data and draws the first weights (default 1)\n"
