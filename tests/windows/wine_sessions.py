@@ -340,7 +340,8 @@ def end_of_input(windows):
             t0 = time.time()
             status = e.wait_exit(30)
             rest = e.lines_for(1)
-            check(status == 0, f"end of input, {name}: status {status} after {time.time() - t0:.1f} s")
+            check(status == 0, f"end of input, {name}: status {status} after {time.time() - t0:.1f} s, "
+                               f"stderr {e.stderr()!r}")
             check(any(map(is_move, rest)) == plays, f"end of input, {name}: {rest[-3:]}")
 
 
@@ -390,6 +391,27 @@ def console(exe):
         os.close(fd)
 
 
+def hold_wine_server(argv):
+    """An idle Windows program kept for the whole run, so that one Wine server serves it.
+
+    Wine ends its server soon after the last Windows program in the prefix has ended, and
+    the next program starts a new one. A session here often runs the only program in the
+    prefix, so it would start while a server retires or starts; on a loaded machine such a
+    start now and then ends with status 1 before the program has run, with nothing on its
+    output or error stream. This first program may meet that too, so it alone is retried.
+    """
+    for _ in range(3):
+        keeper = Engine(argv)
+        keeper.send("ping 0")
+        if keeper.read_until("pong 0", WAIT) is not None:
+            return keeper
+        keeper.wait_exit(1)
+        why = f"status {keeper.proc.poll()}, stderr {keeper.stderr()!r}"
+        keeper.close()
+    check(False, f"no Windows program stays up to hold the Wine server: {why}")
+    return None
+
+
 def main():
     linux = [os.path.abspath(sys.argv[1])]
     windir = os.path.abspath(sys.argv[2])
@@ -410,6 +432,7 @@ def main():
     # ping, and the end of input in each state.
     threaded = ["timed search", "analysis", "ponder hit", "end of input"]
     modes["Linux pipes, cores 4"] = Threaded(modes["Linux pipes"], 4)
+    keeper = hold_wine_server([wine, exe])
     for mode, windows in modes.items():
         for name, run in sessions:
             if isinstance(windows, Threaded) and name not in threaded:
@@ -421,6 +444,10 @@ def main():
     t0, before = time.time(), len(failures)
     console(exe)
     print(f"console: {'ok' if len(failures) == before else 'FAILED'} ({time.time() - t0:.1f} s)", flush=True)
+    if keeper:
+        keeper.send("quit")
+        keeper.wait_exit(WAIT)
+        keeper.close()
     if failures:
         print(f"{len(failures)} failure(s)")
         return 1
