@@ -44,6 +44,16 @@ struct BookCase {
     const char* first; // the line of slot 0 ("" when slot 0 holds nothing)
 };
 
+// Loads the case's text and checks the games kept and the line of slot 0.
+void expectBook(const BookCase& c) {
+    loadText(c.pgn);
+    EXPECT_EQ(bookCount[0], c.white) << c.what;
+    EXPECT_EQ(bookCount[1], c.black) << c.what;
+    if (c.white + c.black) {
+        EXPECT_EQ(line(0), c.first) << c.what;
+    }
+}
+
 TEST(Book, KeepsTheEngineGamesByTagAndResult) {
     const BookCase cases[] = {
         {"engine White, won", pgnGame(NAME, "Other", "1-0", "1. e4 e5 2. Nf3 Nc6 1-0"), 1, 0, "e2e4 e7e5 g1f3 b8c6"},
@@ -69,12 +79,7 @@ TEST(Book, KeepsTheEngineGamesByTagAndResult) {
          0, 0, ""},
     };
     for (const BookCase& c : cases) {
-        loadText(c.pgn);
-        EXPECT_EQ(bookCount[0], c.white) << c.what;
-        EXPECT_EQ(bookCount[1], c.black) << c.what;
-        if (c.white + c.black) {
-            EXPECT_EQ(line(0), c.first) << c.what;
-        }
+        expectBook(c);
         EXPECT_EQ(game.bookActive != 0, c.white + c.black > 0) << c.what;
         EXPECT_EQ(gamePly(game), 0) << c.what;
         EXPECT_EQ(game.sideToMove, WHITE) << c.what;
@@ -117,12 +122,7 @@ TEST(Book, ReadsEachGameInItsContext) {
          1, 0, "d2d4 d7d5"},
     };
     for (const BookCase& c : cases) {
-        loadText(c.pgn);
-        EXPECT_EQ(bookCount[0], c.white) << c.what;
-        EXPECT_EQ(bookCount[1], c.black) << c.what;
-        if (c.white + c.black) {
-            EXPECT_EQ(line(0), c.first) << c.what;
-        }
+        expectBook(c);
     }
 }
 
@@ -234,12 +234,7 @@ TEST(Book, HostileFileIsReadSafely) {
         {"dots and signs", engine + "1.e4.e5.Nf3 x 1-0\n", 1, 0, "e2e4"},
     };
     for (const BookCase& c : cases) {
-        loadText(c.pgn);
-        EXPECT_EQ(bookCount[0], c.white) << c.what;
-        EXPECT_EQ(bookCount[1], c.black) << c.what;
-        if (c.white + c.black) {
-            EXPECT_EQ(line(0), c.first) << c.what;
-        }
+        expectBook(c);
         EXPECT_EQ(gamePly(game), 0) << c.what;
     }
 }
