@@ -13,13 +13,10 @@ int rootMovesTotal;
 
 namespace {
 
-// Aspiration: from ASPIRATION_DEPTH on, an iteration starts with a window of
-// ASPIRATION_WINDOW either side of the last score and widens the failing side by a step
-// that starts at ASPIRATION_STEP and grows by two thirds each time; a bound past
+// Aspiration: from the profile's aspirationDepth on, an iteration starts with a window of
+// aspirationWindow either side of the last score and widens the failing side by a step
+// that starts at aspirationStep and grows by two thirds each time; a bound past
 // ASPIRATION_LIMIT opens to the mate bound.
-constexpr int ASPIRATION_DEPTH = 7;
-constexpr int ASPIRATION_WINDOW = 13;
-constexpr int ASPIRATION_STEP = 18;
 constexpr int ASPIRATION_LIMIT = 1960;
 
 // No search node writes this into evalAtPly: it marks the entries no node has reached.
@@ -55,12 +52,13 @@ int searchIteration(SearchThread& t, Bitboard rootCheckers, int d, int lastScore
         if (d == 1) t.lastSearchScore = 0;
         lastScore = t.lastSearchScore;
     }
+    const SearchParams& prm = *t.prm;
     int alpha = -MATE, beta = MATE;
-    if (d >= ASPIRATION_DEPTH) {
-        alpha = lastScore - ASPIRATION_WINDOW;
-        beta = lastScore + ASPIRATION_WINDOW;
+    if (d >= prm.aspirationDepth) {
+        alpha = lastScore - prm.aspirationWindow;
+        beta = lastScore + prm.aspirationWindow;
     }
-    int delta = ASPIRATION_STEP;
+    int delta = prm.aspirationStep;
     for (;;) {
         if (alpha < -ASPIRATION_LIMIT) alpha = -MATE;
         if (beta > ASPIRATION_LIMIT) beta = MATE;

@@ -35,12 +35,6 @@ int tablebaseRootResult = -1;
 
 namespace {
 
-// Pruning margins, in centipawns: razoring below beta at depth 3 and less, the static
-// cut-off above beta per ply of depth, and the exchange loss that prunes a move per ply.
-constexpr int RAZOR_MARGIN = 400;
-constexpr int FUTILITY_MARGIN_PER_PLY = 88;
-constexpr int EXCHANGE_LOSS_PER_PLY = 60;
-
 // Takes a move back: the board from the saved block, the two state words from the undo
 // entry, the network's entry.
 inline void restore(SearchThread& t, const Board& saved, int gp) {
@@ -173,6 +167,7 @@ Bitboard resetForSearch(SearchThread& t, const Position& root) {
 
 void beginNetSearch(SearchThread& t) {
     t.useNet = nnueEnabled && netReady;
+    t.prm = t.useNet ? &netParams : &DESIGNED_PARAMS;
     if (!t.useNet) return;
     t.netTop = 0;
     t.netKey = (uint64_t(netGeneration) + 1) * 0x9FB21C651E98DF25ULL;
@@ -213,6 +208,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     beta = std::min(beta, MATE - 1 - ply); // beta' from here on
     if (alpha >= beta) return alpha;
 
+    const SearchParams& prm = *t.prm;
     const int gp = gamePly(pos);
     HashEntry& slot = hashSlot(key);
     const HashEntry entry = loadEntry(slot);
@@ -251,11 +247,11 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     t.evalAtPly[gp] = eval;
 
     if (!pvNode && !checkers && ordinaryBound(beta)) {
-        if (d <= 3 && eval + RAZOR_MARGIN < beta) {
+        if (d <= 3 && eval + prm.razorMargin < beta) {
             int v = quiesce(t, 0, side, ply, alpha, beta);
             if (v < beta) return v;
         }
-        if (d <= 8 && eval - FUTILITY_MARGIN_PER_PLY * d > beta) return eval;
+        if (d <= 8 && eval - prm.futilityPerPly * d > beta) return eval;
     }
 
     pos.keyHistory[gp] = key;
@@ -285,7 +281,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
 
     const int improving = (!checkers && ply >= 2 && eval >= t.evalAtPly[(gp - 2) & PLY_MASK]) ? 1 : 0;
     const int lateLimit = 2 * d * (1 + improving);
-    const int exchangeLimit = -EXCHANGE_LOSS_PER_PLY * d;
+    const int exchangeLimit = -prm.exchangeLossPerPly * d;
     const int captureReduction = (d + 1) / (3 + improving);
     const int quietReduction = (d + 1) / 3;
 

@@ -6,6 +6,7 @@
 #include "eval/eval.h"
 #include "eval/nnue.h"
 #include "position/board.h"
+#include "search/params.h"
 
 inline constexpr int EVAL_CACHE_BITS = 14;
 
@@ -37,6 +38,7 @@ struct SearchThread {
     int index;                 // 0 for the main thread, which reads input and decides; i + 1 for helper i
     uint32_t polls;            // main thread only: clock reads so far, every eighth also reads input
     bool useNet;               // the network evaluates this search (set at the root)
+    const SearchParams* prm = &DESIGNED_PARAMS; // the search's profile, chosen with useNet: DESIGNED_PARAMS or netParams
     int netTop;                // the entry of the node being searched; a null move pushes none
     uint64_t netKey;           // taken into the evaluation cache's key while the network evaluates
     NetEntry netStack[MAX_PLY + 2];
