@@ -30,6 +30,15 @@ int resultCode(const std::string& s) {
 
 bool isEndMarker(const std::string& s) { return s == "*" || resultCode(s) >= 0; }
 
+// Whether a record of the position reads back: the setup takes some boards (a pawn on its
+// last rank) that the records refuse, and moves cannot make one from a board they take.
+bool recordable(const Position& p) {
+    uint8_t b[RECORD_BYTES];
+    packRecord(makeRecord(p, 0, false, 0), b);
+    TrainingRecord r;
+    return unpackRecord(b, r);
+}
+
 // Characters of the input with the line they are on, and a few characters of look-ahead.
 struct Reader {
     std::FILE* in;
@@ -224,7 +233,7 @@ class Converter {
             game_.state = Game::SKIP;
             return;
         }
-        if (!setupPosition(game_.pos, game_.fen.empty() ? START_FEN : game_.fen.c_str()))
+        if (!setupPosition(game_.pos, game_.fen.empty() ? START_FEN : game_.fen.c_str()) || !recordable(game_.pos))
             damage(line, "unusable FEN tag", game_.fen);
         else
             game_.ply = gamePly(game_.pos);

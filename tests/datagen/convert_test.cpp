@@ -151,6 +151,9 @@ TEST(Convert, GamesAreCountedOnceEach) {
          "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n\n[Result \"*\"]\n\n1. e4 {+0.3/9} *\n\n"
          "[Variant \"atomic\"]\n[Result \"1-0\"]\n\n1. e4 {+0.3/9} 1-0\n",
          {3, 0, 1, 0, 1, 1, 0, 3}},
+        {"a board that a record cannot hold",
+         "[FEN \"4k2P/8/8/8/8/8/8/4K3 w - - 0 1\"]\n[Result \"1-0\"]\n\n1. Kd2 {+5.00/9} 1-0\n" + next,
+         {2, 1, 0, 1, 0, 0, 2, 0}},
         {"a game cut off keeps its records", next.substr(0, next.size() - 5), {1, 0, 0, 1, 0, 0, 2, 0}},
     };
     for (const Case& c : cases) {
