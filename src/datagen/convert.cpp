@@ -123,11 +123,11 @@ class Converter {
             } else if (c == '{') {
                 std::string text;
                 if (readComment(text)) comment(text);
-                else if (game_.state != Game::NONE) damage(line, "a comment without its end");
+                else if (reading()) damage(line, "a comment without its end");
             } else if (c == ';') {
                 r_.skipLine();
             } else if (c == '(') {
-                if (!variation() && game_.state != Game::NONE) damage(line, "a variation without its end");
+                if (!variation() && reading()) damage(line, "a variation without its end");
             } else if (c == '$') {
                 while (r_.peek() >= '0' && r_.peek() <= '9') r_.get();
             } else {
@@ -160,6 +160,9 @@ class Converter {
     uint64_t gamesMet_ = 0;
     bool writeFailed_ = false;
     std::vector<uint8_t> bytes_;
+
+    // A game is being read: not yet ended, nor skipped.
+    bool reading() const { return game_.state == Game::TAGS || game_.state == Game::MOVES; }
 
     void begin(int line) {
         game_.state = Game::TAGS;
