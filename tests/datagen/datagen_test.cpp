@@ -1,5 +1,5 @@
-// Openings, self-play records, resuming a stopped run and the PGN converter: units in the
-// process, the commands through the program.
+// Openings, self-play records and resuming a stopped run: units in the process, the
+// commands through the program.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "datagen/convert.h"
 #include "datagen/nodesearch.h"
 #include "datagen/openings.h"
 #include "datagen/records.h"
@@ -318,87 +317,6 @@ TEST(Datagen, BadArgumentsGetTheUsage) {
         EXPECT_EQ(status, 2) << args;
         EXPECT_NE(said.find("Usage: zandorth datagen"), std::string::npos) << args;
     }
-}
-
-TEST(Convert, CommentScores) {
-    struct Case {
-        const char* text;
-        int kind;
-        int score;
-    };
-    const Case cases[] = {
-        {"+0.35/12 0.21s", 1, 35},
-        {"-1.5/3", 1, -150},
-        {"0.00/1 0.01s", 1, 0},
-        {"+M3/20 0.1s", 1, MATE - 5},
-        {"-M5/20 0.10s", 1, -(MATE - 10)},
-        {"-M0/1", 1, -MATE},
-        {"+12345.00/9", 1, MATE_SHOWN_BOUND - 1},
-        {"book", 0, 0},
-        {"White mates", 0, 0},
-        {"Move 12", 0, 0},
-        {"+0.x/12", -1, 0},
-        {"+0.35", -1, 0},
-        {"-", -1, 0},
-        {"+M/3", -1, 0},
-    };
-    for (const Case& c : cases) {
-        int score = 0;
-        EXPECT_EQ(commentScore(c.text, score), c.kind) << c.text;
-        if (c.kind == 1) {
-            EXPECT_EQ(score, c.score) << c.text;
-        }
-    }
-}
-
-TEST(Convert, FixtureGivesTheRecordsAndNamesTheFaults) {
-    initEngineTables();
-    const std::string pgn = std::string(ZANDORTH_SOURCE_DIR) + "/tests/data/pgn/scored.pgn";
-    const std::string out = tempPath("converted.bin");
-    std::remove(out.c_str());
-    int status;
-    const std::string said = run("convert " + pgn + " " + out, status, true);
-    EXPECT_EQ(status, 0);
-    for (const char* message : {"game 2 (from line 8), line 14: illegal move \"Kxe4\"",
-                                "game 3 (from line 16), line 19: unreadable comment \"-0.x/12\"",
-                                "game 6 (from line 33), line 36: a comment without its end",
-                                "6 games, 4 converted, 3 damaged, 1 without a result, 1 of other variants; 7 records"})
-        EXPECT_NE(said.find(message), std::string::npos) << message << "\n" << said;
-
-    struct Expected {
-        const char* board;
-        int score, result, ply, flags;
-    };
-    const Expected expected[] = {
-        {"rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR", -350, RESULT_BLACK_WINS, 2, 0},
-        {"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR", MATE - 1, RESULT_BLACK_WINS, 3, RECORD_BLACK_TO_MOVE},
-        {"4k3/8/8/8/8/8/4P3/4K3", 120, RESULT_DRAW, 0, 0},
-        {"4k3/8/8/8/4P3/8/8/4K3", -95, RESULT_DRAW, 1, RECORD_BLACK_TO_MOVE},
-        {"8/3k4/8/8/4P3/8/8/4K3", 110, RESULT_DRAW, 2, 0},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 35, RESULT_WHITE_WINS, 0, 0},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 10, RESULT_WHITE_WINS, 0, 0},
-    };
-    const std::vector<TrainingRecord> records = readAll(out);
-    ASSERT_EQ(records.size(), std::size(expected));
-    static Position p;
-    for (size_t i = 0; i < records.size(); i++) {
-        const TrainingRecord& r = records[i];
-        ASSERT_TRUE(recordPosition(r, p));
-        EXPECT_EQ(boardOf(p), expected[i].board) << i;
-        EXPECT_EQ(r.score, expected[i].score) << i;
-        EXPECT_EQ(r.result, expected[i].result) << i;
-        EXPECT_EQ(r.ply, expected[i].ply) << i;
-        EXPECT_EQ(r.flags, expected[i].flags) << i;
-    }
-    // Appended: a second run doubles the file.
-    run("convert " + pgn + " " + out, status);
-    EXPECT_EQ(readAll(out).size(), 2 * std::size(expected));
-    std::remove(out.c_str());
-
-    EXPECT_EQ(run("convert " + pgn, status, true).find("Usage: zandorth convert"), 0u);
-    EXPECT_EQ(status, 2);
-    run("convert /nonexistent.pgn " + out, status);
-    EXPECT_EQ(status, 1);
 }
 
 } // namespace
