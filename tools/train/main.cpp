@@ -8,11 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <string>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "dataset.h"
+#include "eval/netfile.h"
 #include "network.h"
 #include "trainer.h"
 
@@ -129,7 +130,7 @@ int evalCommand(const std::vector<std::string>& args) {
         char line[64] = "";
         if (haveFloat) std::snprintf(line, sizeof line, "float %.1f  ", networkOutput(net, s) * NET_SCALE);
         std::cout << line;
-        if (haveQuant) std::cout << "quantised " << std::clamp(quantisedEval(q, s), -EVAL_LIMIT, EVAL_LIMIT) << "  ";
+        if (haveQuant) std::cout << "quantised " << std::clamp(quantisedEval(q, s), -NET_EVAL_LIMIT, NET_EVAL_LIMIT) << "  ";
         std::cout << fen << "\n";
     };
     if (args.size() > 1) {

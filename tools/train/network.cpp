@@ -321,18 +321,18 @@ std::string checkpointFieldError(const Checkpoint& c) {
         const char* name;
         uint64_t value, lo, hi;
     } fields[] = {
-        {"hidden units", uint64_t(c.net.hidden), MIN_HIDDEN, MAX_HIDDEN},
+        {"hidden layer size", uint64_t(c.net.hidden), MIN_HIDDEN, MAX_HIDDEN},
         {"epoch", c.epoch, 1, MAX_EPOCHS},
         {"step", c.step, c.epoch, MAX_STEPS},  // every epoch takes a step at least
-        {"training positions", c.trainCount, 1, MAX_POSITIONS},
-        {"validation positions", c.validationCount, 0, MAX_POSITIONS},
+        {"training position count", c.trainCount, 1, MAX_POSITIONS},
+        {"validation position count", c.validationCount, 0, MAX_POSITIONS},
     };
     for (const auto& f : fields)
         if (f.value < f.lo || f.value > f.hi)
-            return std::string("its ") + f.name + " " + std::to_string(f.value) + " is outside " +
+            return std::string("its ") + f.name + " is " + std::to_string(f.value) + ", outside " +
                    std::to_string(f.lo) + " to " + std::to_string(f.hi);
-    if (c.net.hidden % 8) return "its hidden units " + std::to_string(c.net.hidden) + " are no multiple of 8";
-    if (!(std::fabs(c.biasCorrection) <= EVAL_LIMIT)) return "its output bias correction is out of range";
+    if (c.net.hidden % 8) return "its hidden layer size " + std::to_string(c.net.hidden) + " is no multiple of 8";
+    if (!(std::fabs(c.biasCorrection) <= NET_EVAL_LIMIT)) return "its output bias correction is out of range";
     // Every update clips the weights, so none lies beyond the widest clip.
     const float clip = std::max({FEATURE_CLIP, OUTPUT_CLIP, OUTPUT_BIAS_CLIP});
     for (float x : c.net.params)

@@ -27,8 +27,6 @@ inline constexpr int NET_SCALE = 400;
 inline constexpr float FEATURE_CLIP = 1.98f;
 inline constexpr float OUTPUT_CLIP = 126.0f / QB;
 inline constexpr float OUTPUT_BIAS_CLIP = 32000.0f / (QA * QB);
-// The engine clamps a network score to +-this, below its tablebase scores.
-inline constexpr int EVAL_LIMIT = 10000;
 
 struct Network {
     int hidden = 0;
