@@ -130,7 +130,8 @@ int evalCommand(const std::vector<std::string>& args) {
         char line[64] = "";
         if (haveFloat) std::snprintf(line, sizeof line, "float %.1f  ", networkOutput(net, s) * NET_SCALE);
         std::cout << line;
-        if (haveQuant) std::cout << "quantised " << std::clamp(quantisedEval(q, s), -NET_EVAL_LIMIT, NET_EVAL_LIMIT) << "  ";
+        if (haveQuant)
+            std::cout << "quantised " << std::clamp(quantisedEval(q, s), -NET_EVAL_LIMIT, NET_EVAL_LIMIT) << "  ";
         std::cout << fen << "\n";
     };
     if (args.size() > 1) {
