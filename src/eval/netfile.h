@@ -24,6 +24,10 @@ inline constexpr uint32_t NET_VERSION = 1;
 inline constexpr uint32_t NET_ARCH_SCRELU = 1;
 inline constexpr uint32_t NET_INPUTS = 768;
 inline constexpr int NET_HEADER_BYTES = 44;
+// Largest network score in absolute value, to which the engine clamps the file's output: far
+// below the endgame tables' scores (14800 on), so that no evaluation reads as a table result
+// or a mate. The trainer's eval clamps alike.
+inline constexpr int NET_EVAL_LIMIT = 10000;
 
 // Bytes of the payload for N hidden units.
 inline constexpr size_t netPayloadBytes(size_t hidden) {

@@ -13,9 +13,6 @@ inline constexpr int NET_HIDDEN = 256;
 inline constexpr int NET_QA = 255;
 inline constexpr int NET_QB = 64;
 inline constexpr int NET_MAX_SCALE = 4096;
-// Largest network score in absolute value: far below the endgame tables' scores (14800 on),
-// so that no evaluation reads as a table result or a mate.
-inline constexpr int NET_EVAL_LIMIT = 10000;
 
 struct alignas(64) Network {
     int16_t featureWeights[NET_INPUTS * NET_HIDDEN]; // a row of NET_HIDDEN per feature

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # zandorth-train from the command line: synthetic records, a short run with a checkpoint,
-# resuming it, evaluating FENs with both files, and the answers to bad arguments.
+# resuming it, evaluating FENs with both files, and the answers to bad arguments and to
+# files that are no regular files or too large to hold.
 set -u
 TRAIN=$1
 DIR=$(mktemp -d)
@@ -17,9 +18,10 @@ out=$("$TRAIN" train --hidden 16 --epochs 2 --batch 1024 --threads 2 --save-ever
 grep -q '^epoch 2  train [0-9.]*  validation [0-9.]*  [0-9.]* M pos/s' <<<"$out" || fail "no epoch line: $out"
 [ -s "$DIR/n-e2.ckpt" ] && [ -s "$DIR/n-e2.nnue" ] || fail "no checkpoint or network file: $out"
 
-out=$("$TRAIN" train --epochs 3 --batch 1024 --threads 2 --save-every 2 --out "$DIR/n" --resume "$DIR/n-e2.ckpt" "$DIR/s.bin") ||
-    fail "resume: $out"
+out=$("$TRAIN" train --epochs 3 --batch 1024 --threads 2 --save-every 2 --validation 0 --out "$DIR/n" \
+    --resume "$DIR/n-e2.ckpt" "$DIR/s.bin") || fail "resume: $out"
 grep -q '^epoch 3 ' <<<"$out" && ! grep -q '^epoch [12] ' <<<"$out" || fail "resume did not go on at epoch 3: $out"
+grep -q '^epoch 3  train [0-9.]*  validation none  ' <<<"$out" || fail "no held-out positions not said: $out"
 [ -s "$DIR/n-e3.nnue" ] || fail "no network after the last epoch"
 
 fen='rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1'
@@ -28,10 +30,20 @@ grep -Eq "^float -?[0-9]+\.[0-9]  quantised -?[0-9]+  $fen\$" <<<"$out" || fail 
 out=$(echo "$fen" | "$TRAIN" eval "$DIR/n-e3.nnue") || fail "eval of the network file"
 grep -Eq "^quantised -?[0-9]+  $fen\$" <<<"$out" || fail "eval of the network file: $out"
 
-# Bad arguments: a message and status 2; files that cannot be read: status 1.
+# Without --out the files go to runs/, made if missing.
+(cd "$DIR" && "$TRAIN" train --hidden 8 --epochs 1 s.bin >/dev/null) && [ -s "$DIR/runs/net-e1.ckpt" ] ||
+    fail "no checkpoint in runs/"
+
+out=$("$TRAIN" eval "$DIR/n-e3.nnue" </dev/zero 2>&1)
+[ $? = 2 ] && grep -q 'longer than' <<<"$out" || fail "an endless line of standard input: $out"
+
+# Bad arguments: a message and status 2; files that cannot be read: status 1. A FIFO must
+# not block, a terabyte (sparse) must not be loaded whole.
+mkfifo "$DIR/fifo" || fail "mkfifo"
+truncate -s 1T "$DIR/huge" || fail "truncate"
 while IFS='|' read -r want args; do
     # shellcheck disable=SC2086
-    "$TRAIN" $args >"$DIR/out" 2>"$DIR/err" </dev/null
+    timeout 60 "$TRAIN" $args >"$DIR/out" 2>"$DIR/err" </dev/null
     status=$?
     [ "$status" = "$want" ] || fail "'$args' exited $status, not $want"
     [ -s "$DIR/err" ] || fail "'$args' said nothing"
@@ -51,8 +63,17 @@ done <<EOF2
 2|eval
 2|eval $DIR/n-e3.nnue 8/8/8/8/8/8/8/8
 2|synth $DIR/x.bin many
+2|train --memory 0 $DIR/s.bin
 1|train $DIR/missing.bin
 1|train --resume $DIR/s.bin $DIR/s.bin
 1|eval $DIR/s.bin 4k3/8/8/8/8/8/8/4K3
+1|eval /dev/zero
+1|eval $DIR/fifo
+1|eval $DIR/huge
+1|train --resume /dev/zero $DIR/s.bin
+1|train --resume $DIR/fifo $DIR/s.bin
+1|train --resume $DIR/huge $DIR/s.bin
+1|train $DIR/fifo
+1|train --memory 4 $DIR/huge
 EOF2
 echo "ok"

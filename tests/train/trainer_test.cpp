@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "dataset.h"
@@ -177,6 +178,56 @@ TEST(Trainer, ResumedRunEqualsAnUninterruptedOne) {
     EXPECT_EQ(resumed.v, whole.v);
 }
 
+// A good checksum does not make the fields sane: each one out of range is refused by name.
+TEST(Trainer, CheckpointFieldsOutOfRangeAreRefused) {
+    const auto make = [](int hidden) {
+        Checkpoint c;
+        c.net = makeNetwork(hidden, 1);
+        c.m.assign(c.net.size(), 0.0f);
+        c.v.assign(c.net.size(), 0.0f);
+        c.epoch = 3;
+        c.step = 30;
+        c.seed = 1;
+        c.trainCount = 1000;
+        c.validationCount = 10;
+        return c;
+    };
+    struct Case {
+        const char* error;
+        int hidden;
+        void (*spoil)(Checkpoint&);
+    } cases[] = {
+        {nullptr, 8, [](Checkpoint&) {}},
+        {"its epoch is 4294967295, outside 1 to 100000", 8, [](Checkpoint& c) { c.epoch = 0xFFFFFFFF; }},
+        {"its epoch is 0, outside", 8, [](Checkpoint& c) { c.epoch = 0; }},
+        {"its step is 18446744073709551615, outside", 8, [](Checkpoint& c) { c.step = UINT64_MAX; }},
+        {"its step is 2, outside 3 to", 8, [](Checkpoint& c) { c.step = 2; }},
+        {"its training position count is 0", 8, [](Checkpoint& c) { c.trainCount = 0; }},
+        {"its hidden layer size is 4, outside 8 to 2048", 4, [](Checkpoint&) {}},
+        {"no multiple of 8", 12, [](Checkpoint&) {}},
+        {"bias correction", 8, [](Checkpoint& c) { c.biasCorrection = NAN; }},
+        {"a weight beyond", 8, [](Checkpoint& c) { c.net.params[40] = NAN; }},
+        {"a weight beyond", 8, [](Checkpoint& c) { c.net.params[c.net.outputBias()] = 100.0f; }},
+        {"first moment", 8, [](Checkpoint& c) { c.m[7] = INFINITY; }},
+        {"second moment", 8, [](Checkpoint& c) { c.v[7] = -1.0f; }},
+    };
+    const std::string file = (tempDir() / "fields.ckpt").string();
+    for (const Case& c : cases) {
+        Checkpoint written = make(c.hidden);
+        c.spoil(written);
+        std::string error;
+        ASSERT_TRUE(writeCheckpoint(file, written, error)) << error;
+        Checkpoint read;
+        if (!c.error) {
+            EXPECT_TRUE(readCheckpoint(file, read, error)) << error;
+            EXPECT_EQ(read.net.params, written.net.params);
+            continue;
+        }
+        EXPECT_FALSE(readCheckpoint(file, read, error)) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 TEST(Trainer, ExporterRefusesWhatTheEngineCouldOverflowOn) {
     struct Case {
         const char* what;
@@ -246,6 +297,42 @@ TEST(Records, DamagedAndTruncatedRecordsAreReportedAndSkipped) {
     std::ostringstream missing;
     EXPECT_FALSE(loadRecordFile((dir / "absent.bin").string(), LoadOptions{}, none, stats, missing));
     EXPECT_NE(missing.str().find("absent.bin: cannot be opened"), std::string::npos);
+    std::ostringstream device;
+    EXPECT_FALSE(loadRecordFile("/dev/zero", LoadOptions{}, none, stats, device));
+    EXPECT_NE(device.str().find("/dev/zero: not a regular file"), std::string::npos) << device.str();
+}
+
+// A file beyond the budget is read as chunks spread over all of it, not as its first part.
+TEST(Records, FilesBeyondTheBudgetAreSampledInChunksSpreadOverThem) {
+    const std::string file = (tempDir() / "sampled.bin").string();
+    const uint64_t whole = 5 * SAMPLE_CHUNK_RECORDS;
+    ASSERT_TRUE(writeSyntheticRecords(file, whole, 3));
+    const std::vector<Sample> all = loadAll(file, keepEverything());
+    ASSERT_EQ(all.size(), whole);
+    std::vector<Sample> part;
+    LoadStats stats;
+    std::ostringstream log;
+    ASSERT_TRUE(loadRecordFile(file, keepEverything(), part, stats, log, 2 * SAMPLE_CHUNK_RECORDS));
+    ASSERT_EQ(part.size(), 2 * SAMPLE_CHUNK_RECORDS);
+    EXPECT_EQ(stats.records, 2 * SAMPLE_CHUNK_RECORDS);
+    for (uint64_t i = 0; i < SAMPLE_CHUNK_RECORDS; i++) {
+        ASSERT_EQ(std::memcmp(&part[i], &all[i], sizeof(Sample)), 0) << i;
+        ASSERT_EQ(std::memcmp(&part[SAMPLE_CHUNK_RECORDS + i], &all[whole / 2 + i], sizeof(Sample)), 0) << i;
+    }
+
+    struct Case {
+        std::vector<uint64_t> records;
+        uint64_t budget;
+        std::vector<uint64_t> shares;
+    } cases[] = {
+        {{10, 20, 30}, 60, {10, 20, 30}},
+        {{10, 20, 30}, 1000, {10, 20, 30}},
+        {{10, 30}, 20, {5, 15}},
+        {{0, 7, 0}, 3, {0, 3, 0}},
+        {{1, 1, 1}, 2, {0, 1, 1}},
+        {{uint64_t(1) << 40, uint64_t(1) << 40}, 1000, {500, 500}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(recordShares(c.records, c.budget), c.shares) << c.budget;
 }
 
 TEST(Records, FilterAndLabelFollowTheSideToMove) {

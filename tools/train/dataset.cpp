@@ -4,7 +4,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -24,56 +29,114 @@ float blendedLabel(const TrainingRecord& r, double lambda) {
     return float(lambda * result + (1.0 - lambda) * eval);
 }
 
+bool regularFileSize(const std::string& path, uint64_t& bytes, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    if (!fs::is_regular_file(st)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    bytes = fs::file_size(path, ec);
+    if (ec) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    return true;
+}
+
 bool loadRecordFile(const std::string& path, const LoadOptions& opt, std::vector<Sample>& out,
-                    LoadStats& stats, std::ostream& log) {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+                    LoadStats& stats, std::ostream& log, uint64_t take) {
+    uint64_t size = 0;
+    std::string error;
+    if (!regularFileSize(path, size, error)) {
+        log << error << "\n";
+        return false;
+    }
+    std::ifstream f(path, std::ios::binary);
     if (!f) {
         log << path << ": cannot be opened\n";
         return false;
     }
-    std::vector<uint8_t> buf(RECORD_BYTES * 32768);
-    uint64_t offset = 0, damaged = 0;
-    for (;;) {
-        const size_t got = std::fread(buf.data(), 1, buf.size(), f.get());
-        if (std::ferror(f.get())) {
-            log << path << ": read error at byte " << offset << "\n";
-            return false;
-        }
-        const size_t whole = got / RECORD_BYTES;
-        for (size_t i = 0; i < whole; i++, offset += RECORD_BYTES) {
-            TrainingRecord r;
-            stats.records++;
-            if (!unpackRecord(&buf[i * RECORD_BYTES], r)) {
-                if (++damaged <= DAMAGE_REPORTS)
-                    log << path << ": damaged record at byte " << offset << ", skipped\n";
-                continue;
+    // Whole records up to the size seen now: a file that datagen is still appending to is
+    // read as it stood.
+    const uint64_t whole = size / RECORD_BYTES;
+    take = std::min(take, whole);
+    // Spans of consecutive records: the whole file, or chunks spread evenly over it.
+    const uint64_t spans = take == whole ? 1 : (take + SAMPLE_CHUNK_RECORDS - 1) / SAMPLE_CHUNK_RECORDS;
+    const auto part = [&](uint64_t n, uint64_t j) { return uint64_t((unsigned __int128)n * j / spans); };
+    std::vector<uint8_t> buf(RECORD_BYTES * SAMPLE_CHUNK_RECORDS);
+    uint64_t damaged = 0;
+    for (uint64_t j = 0; j < spans && take; j++) {
+        const uint64_t first = take == whole ? 0 : part(whole, j);
+        const uint64_t count = take == whole ? whole
+                                             : std::min(part(take, j + 1) - part(take, j), part(whole, j + 1) - first);
+        uint64_t offset = first * RECORD_BYTES;
+        f.seekg(std::streamoff(offset));
+        for (uint64_t left = count; left;) {
+            const size_t n = size_t(std::min<uint64_t>(left, SAMPLE_CHUNK_RECORDS));
+            if (!f.read(reinterpret_cast<char*>(buf.data()), std::streamsize(n * RECORD_BYTES))) {
+                log << path << ": read error at byte " << offset + uint64_t(f.gcount()) << "\n";
+                return false;
             }
-            if (r.ply < opt.minPly || std::abs(int(r.score)) >= opt.maxScore ||
-                (!opt.keepInCheck && (r.flags & RECORD_IN_CHECK)) ||
-                (!opt.keepNoisyBest && (r.flags & RECORD_NOISY_BEST))) {
-                stats.filtered++;
-                continue;
+            left -= n;
+            for (size_t i = 0; i < n; i++, offset += RECORD_BYTES) {
+                TrainingRecord r;
+                stats.records++;
+                if (!unpackRecord(&buf[i * RECORD_BYTES], r)) {
+                    if (++damaged <= DAMAGE_REPORTS)
+                        log << path << ": damaged record at byte " << offset << ", skipped\n";
+                    continue;
+                }
+                if (r.ply < opt.minPly || std::abs(int(r.score)) >= opt.maxScore ||
+                    (!opt.keepInCheck && (r.flags & RECORD_IN_CHECK)) ||
+                    (!opt.keepNoisyBest && (r.flags & RECORD_NOISY_BEST))) {
+                    stats.filtered++;
+                    continue;
+                }
+                Sample s{};
+                s.occupied = r.occupied;
+                std::copy(r.pieces, r.pieces + 16, s.pieces);
+                s.blackToMove = (r.flags & RECORD_BLACK_TO_MOVE) ? 1 : 0;
+                s.target = blendedLabel(r, opt.lambda);
+                out.push_back(s);
             }
-            Sample s{};
-            s.occupied = r.occupied;
-            std::copy(r.pieces, r.pieces + 16, s.pieces);
-            s.blackToMove = (r.flags & RECORD_BLACK_TO_MOVE) ? 1 : 0;
-            s.target = blendedLabel(r, opt.lambda);
-            out.push_back(s);
         }
-        if (got < buf.size()) {
-            // Only the last read can be short, so a remainder here is the file's tail.
-            if (got % RECORD_BYTES) {
-                log << path << ": truncated record of " << got % RECORD_BYTES << " bytes at byte "
-                    << offset << ", ignored\n";
-                stats.truncatedBytes += got % RECORD_BYTES;
-            }
-            break;
-        }
+    }
+    if (const uint64_t tail = size % RECORD_BYTES) {
+        log << path << ": truncated record of " << tail << " bytes at byte " << whole * RECORD_BYTES << ", ignored\n";
+        stats.truncatedBytes += tail;
     }
     if (damaged > DAMAGE_REPORTS) log << path << ": " << damaged << " damaged records in all\n";
     stats.damaged += damaged;
     return true;
+}
+
+std::vector<uint64_t> recordShares(const std::vector<uint64_t>& records, uint64_t budget) {
+    unsigned __int128 total = 0;
+    for (uint64_t n : records) total += n;
+    std::vector<uint64_t> shares(records);
+    if (total <= budget) return shares;
+    // Cumulative rounding, so that the shares add up to the budget exactly.
+    unsigned __int128 before = 0;
+    for (size_t i = 0; i < records.size(); i++) {
+        const uint64_t lo = uint64_t(before * budget / total);
+        before += records[i];
+        shares[i] = uint64_t(before * budget / total) - lo;
+    }
+    return shares;
+}
+
+uint64_t defaultSampleMemory() {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0) return uint64_t(pages) * uint64_t(page) / 2;
+#endif
+    return uint64_t(4) << 30;
 }
 
 void shuffleSamples(std::vector<Sample>& v, size_t begin, size_t end, uint64_t seed) {

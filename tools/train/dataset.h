@@ -29,11 +29,27 @@ inline float sigmoidf(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 // lambda * result + (1 - lambda) * sigmoid(score / 400), both from the side to move's view.
 float blendedLabel(const TrainingRecord& r, double lambda);
 
+// The size of a file about to be read: false, with the reason in error, when it is missing or
+// no regular file (a FIFO would block the read, a device may never end).
+bool regularFileSize(const std::string& path, uint64_t& bytes, std::string& error);
+
 // Appends the kept positions of one file to out. Damaged records and a truncated tail are
-// reported to log (file and byte offset) and skipped. False, with a message to log, when the
-// file cannot be read at all.
+// reported to log (file and byte offset) and skipped. At most take records are read: from a
+// file that holds more, in chunks spread evenly over it. False, with a message to log, when
+// the file cannot be read at all.
 bool loadRecordFile(const std::string& path, const LoadOptions& opt, std::vector<Sample>& out,
-                    LoadStats& stats, std::ostream& log);
+                    LoadStats& stats, std::ostream& log, uint64_t take = UINT64_MAX);
+
+// Records of consecutive records read together when a file is sampled: 1 MiB.
+inline constexpr uint64_t SAMPLE_CHUNK_RECORDS = 32768;
+
+// How many of each file's records to read so that budget records are read in all, in
+// proportion to the files' sizes (all of them when they hold no more than budget).
+std::vector<uint64_t> recordShares(const std::vector<uint64_t>& records, uint64_t budget);
+
+// The bytes of positions a run holds unless told otherwise: half the machine's memory, or
+// 4 GiB where that is unknown.
+uint64_t defaultSampleMemory();
 
 // A small, fast generator with a fixed sequence for a seed on every platform.
 struct Rng {

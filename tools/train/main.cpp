@@ -1,21 +1,25 @@
 // zandorth-train: trains the evaluation network from training records and writes the network
 // file the engine loads. A program of its own: it shares the record and network file formats
 // with the engine, nothing else.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "dataset.h"
+#include "eval/netfile.h"
 #include "network.h"
 #include "trainer.h"
 
 namespace {
+
+const char* const DEFAULT_OUT = "runs/net";
 
 const char* USAGE =
     "Usage:\n"
@@ -27,7 +31,7 @@ const char* USAGE =
     "train: FILE... are training record files (as datagen writes them). Every --save-every epochs and\n"
     "after the last, OUT-eE.ckpt (the float state, for --resume) and OUT-eE.nnue (the network file)\n"
     "are written; a network the engine could overflow on is refused with a message.\n"
-    "  --out PREFIX        prefix of the files written (default net)\n"
+    "  --out PREFIX        prefix of the files written (default runs/net, runs/ made if missing)\n"
     "  --hidden N          hidden units, a multiple of 8 from 8 to 2048 (default 256)\n"
     "  --epochs E          epochs in all, resumed ones included (default 40)\n"
     "  --batch B           positions a batch (default 16384)\n"
@@ -45,11 +49,14 @@ const char* USAGE =
     "  --max-score S       skip positions with |score| >= S (default 10000)\n"
     "  --keep-check        keep positions with the side to move in check\n"
     "  --keep-noisy        keep positions whose best move is a capture or a promotion\n"
+    "  --memory MIB        memory for positions (default half the machine's); files that hold\n"
+    "                      more records are read in 1 MiB chunks spread evenly over them\n"
     "  --resume CKPT       continue the run saved in CKPT (with the same files, seed and threads\n"
     "                      it goes on exactly as the run would have)\n"
     "\n"
     "eval: NET is a checkpoint (prints the float net's and its quantised twin's centipawns) or a\n"
-    "network file (prints its integer evaluation); side to move's view.\n"
+    "network file (prints its integer evaluation, within +-10000 as the engine clamps it); side to\n"
+    "move's view.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";
 
 int badArgs(const std::string& message) {
@@ -67,6 +74,25 @@ bool parseReal(const std::string& s, double lo, double hi, double& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end && std::isfinite(out) && out >= lo && out <= hi;
+}
+
+// FEN lines are short: a longer line is no FEN, and an endless one (/dev/zero) must not
+// take all memory.
+constexpr size_t MAX_LINE = 4096;
+
+// The next line without its newline; false at the end of input or when the line is longer
+// than MAX_LINE (tooLong then set).
+bool readLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    for (int c; (c = in.get()) != EOF;) {
+        if (c == '\n') return true;
+        if (line.size() >= MAX_LINE) {
+            tooLong = true;
+            return false;
+        }
+        line.push_back(char(c));
+    }
+    return !line.empty();
 }
 
 int evalCommand(const std::vector<std::string>& args) {
@@ -104,15 +130,22 @@ int evalCommand(const std::vector<std::string>& args) {
         char line[64] = "";
         if (haveFloat) std::snprintf(line, sizeof line, "float %.1f  ", networkOutput(net, s) * NET_SCALE);
         std::cout << line;
-        if (haveQuant) std::cout << "quantised " << quantisedEval(q, s) << "  ";
+        if (haveQuant)
+            std::cout << "quantised " << std::clamp(quantisedEval(q, s), -NET_EVAL_LIMIT, NET_EVAL_LIMIT) << "  ";
         std::cout << fen << "\n";
     };
     if (args.size() > 1) {
         for (size_t i = 1; i < args.size(); i++) evaluate(args[i]);
     } else {
         std::string line;
-        while (std::getline(std::cin, line))
+        bool tooLong = false;
+        while (readLine(std::cin, line, tooLong))
             if (line.find_first_not_of(" \t\r") != std::string::npos) evaluate(line);
+        if (tooLong) {
+            std::cerr << "zandorth-train: a line of standard input is longer than " << MAX_LINE
+                      << " characters, no FEN; stopped\n";
+            status = 2;
+        }
     }
     return status;
 }
@@ -140,8 +173,9 @@ int synthCommand(const std::vector<std::string>& args) {
 
 int trainCommand(const std::vector<std::string>& args) {
     TrainOptions opt;
-    opt.out = "net";
+    opt.out = DEFAULT_OUT;
     LoadOptions load;
+    uint64_t memory = 0;
     double validation = 0.01;
     std::string resume;
     bool hiddenGiven = false, seedGiven = false;
@@ -169,11 +203,11 @@ int trainCommand(const std::vector<std::string>& args) {
             ok = !v.empty();
             opt.out = v;
         } else if (a == "--hidden") {
-            ok = parseInt(v, 8, 2048, n) && n % 8 == 0;
+            ok = parseInt(v, MIN_HIDDEN, MAX_HIDDEN, n) && n % 8 == 0;
             opt.hidden = int(n);
             hiddenGiven = true;
         } else if (a == "--epochs") {
-            ok = parseInt(v, 1, 100000, n);
+            ok = parseInt(v, 1, MAX_EPOCHS, n);
             opt.epochs = int(n);
         } else if (a == "--batch") {
             ok = parseInt(v, 1, 1 << 24, n);
@@ -211,6 +245,9 @@ int trainCommand(const std::vector<std::string>& args) {
         } else if (a == "--max-score") {
             ok = parseInt(v, 1, 32768, n);
             load.maxScore = int(n);
+        } else if (a == "--memory") {
+            ok = parseInt(v, 1, 1 << 30, n);
+            memory = uint64_t(n) << 20;
         } else if (a == "--resume") {
             ok = !v.empty();
             resume = v;
@@ -223,6 +260,7 @@ int trainCommand(const std::vector<std::string>& args) {
     // Said now rather than after the first epochs' work.
     const std::filesystem::path folder = std::filesystem::path(opt.out).parent_path();
     std::error_code ec;
+    if (opt.out == DEFAULT_OUT) std::filesystem::create_directory(folder, ec);
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
         return badArgs("--out " + opt.out + ": the folder " + folder.string() + " does not exist");
 
@@ -241,16 +279,29 @@ int trainCommand(const std::vector<std::string>& args) {
         opt.seed = state.seed;
     }
 
-    uint64_t bytes = 0;
+    std::vector<uint64_t> records;
+    uint64_t total = 0;
     for (const auto& f : files) {
-        struct stat st;
-        if (stat(f.c_str(), &st) == 0) bytes += uint64_t(st.st_size);
+        uint64_t bytes = 0;
+        if (!regularFileSize(f, bytes, error)) {
+            std::cerr << "zandorth-train: " << error << "\n";
+            return 1;
+        }
+        records.push_back(bytes / RECORD_BYTES);
+        total += records.back();
     }
+    if (!memory) memory = defaultSampleMemory();
+    const uint64_t budget = std::max<uint64_t>(1, memory / sizeof(Sample));
+    const std::vector<uint64_t> shares = recordShares(records, budget);
+    if (total > budget)
+        std::cout << "the files hold " << total << " records, more than " << (memory >> 20)
+                  << " MiB (--memory) holds: reading " << budget
+                  << " of them, in 1 MiB chunks spread evenly over the files\n";
     std::vector<Sample> data;
-    data.reserve(bytes / RECORD_BYTES);
+    data.reserve(std::min(total, budget));
     LoadStats stats;
-    for (const auto& f : files)
-        if (!loadRecordFile(f, load, data, stats, std::cerr)) return 1;
+    for (size_t i = 0; i < files.size(); i++)
+        if (!loadRecordFile(files[i], load, data, stats, std::cerr, shares[i])) return 1;
     shuffleSamples(data, 0, data.size(), opt.seed);
     const size_t held = validation < 1 ? size_t(std::llround(validation * double(data.size())))
                                        : std::min(data.size(), size_t(validation));
@@ -298,7 +349,14 @@ int main(int argc, char** argv) {
         std::cout << USAGE;
         return 0;
     }
-    if (command == "train") return trainCommand(args);
+    if (command == "train") {
+        try {
+            return trainCommand(args);
+        } catch (const std::bad_alloc&) {
+            std::cerr << "zandorth-train: out of memory: a smaller --memory reads fewer positions\n";
+            return 1;
+        }
+    }
     if (command == "eval") return evalCommand(args);
     if (command == "synth") return synthCommand(args);
     return badArgs("unknown command " + command);

@@ -45,7 +45,15 @@ void getFloats(const uint8_t* p, std::vector<float>& v) {
     }
 }
 
-bool readWhole(const std::string& path, std::vector<uint8_t>& data, std::string& error) {
+// At most maxBytes, and only from a regular file: a FIFO or a device would block or never end.
+bool readWhole(const std::string& path, std::vector<uint8_t>& data, uint64_t maxBytes, const char* what,
+               std::string& error) {
+    uint64_t size = 0;
+    if (!regularFileSize(path, size, error)) return false;
+    if (size > maxBytes) {
+        error = path + ": " + std::to_string(size) + " bytes, more than " + what + " can have";
+        return false;
+    }
     std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
     if (!f) {
         error = path + ": cannot be opened";
@@ -53,7 +61,13 @@ bool readWhole(const std::string& path, std::vector<uint8_t>& data, std::string&
     }
     uint8_t buf[65536];
     size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.insert(data.end(), buf, buf + got);
+    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
+        if (data.size() + got > maxBytes) {
+            error = path + ": more bytes than " + what + " can have";
+            return false;
+        }
+        data.insert(data.end(), buf, buf + got);
+    }
     if (std::ferror(f.get())) {
         error = path + ": read error";
         return false;
@@ -239,7 +253,7 @@ bool writeNetFile(const std::string& path, const Network& net, std::string& erro
 
 bool readNetFile(const std::string& path, QuantNet& q, std::string& error) {
     std::vector<uint8_t> d;
-    if (!readWhole(path, d, error)) return false;
+    if (!readWhole(path, d, NET_HEADER_BYTES + netPayloadBytes(4096), "a network file", error)) return false;
     const auto fail = [&](const std::string& why) {
         error = path + ": " + why;
         return false;
@@ -297,9 +311,46 @@ bool writeCheckpoint(const std::string& path, const Checkpoint& c, std::string& 
     return writeWhole(path, b, error);
 }
 
+namespace {
+
+// Every field within what a run can produce: a good checksum says that the bytes are as they
+// were written, not that a run wrote them, and a wild epoch or step would make a resumed run
+// loop for ever or train on NaN. "" when all are.
+std::string checkpointFieldError(const Checkpoint& c) {
+    const struct {
+        const char* name;
+        uint64_t value, lo, hi;
+    } fields[] = {
+        {"hidden layer size", uint64_t(c.net.hidden), MIN_HIDDEN, MAX_HIDDEN},
+        {"epoch", c.epoch, 1, MAX_EPOCHS},
+        {"step", c.step, c.epoch, MAX_STEPS},  // every epoch takes a step at least
+        {"training position count", c.trainCount, 1, MAX_POSITIONS},
+        {"validation position count", c.validationCount, 0, MAX_POSITIONS},
+    };
+    for (const auto& f : fields)
+        if (f.value < f.lo || f.value > f.hi)
+            return std::string("its ") + f.name + " is " + std::to_string(f.value) + ", outside " +
+                   std::to_string(f.lo) + " to " + std::to_string(f.hi);
+    if (c.net.hidden % 8) return "its hidden layer size " + std::to_string(c.net.hidden) + " is no multiple of 8";
+    if (!(std::fabs(c.biasCorrection) <= NET_EVAL_LIMIT)) return "its output bias correction is out of range";
+    // Every update clips the weights, so none lies beyond the widest clip.
+    const float clip = std::max({FEATURE_CLIP, OUTPUT_CLIP, OUTPUT_BIAS_CLIP});
+    for (float x : c.net.params)
+        if (!(std::fabs(x) <= clip)) return "it has a weight beyond the clipping bounds or not a number";
+    for (float x : c.m)
+        if (!std::isfinite(x)) return "it has a first moment that is not a finite number";
+    for (float x : c.v)
+        if (!(x >= 0 && std::isfinite(x))) return "it has a second moment that is negative or not a finite number";
+    return "";
+}
+
+}  // namespace
+
 bool readCheckpoint(const std::string& path, Checkpoint& c, std::string& error) {
     std::vector<uint8_t> d;
-    if (!readWhole(path, d, error)) return false;
+    Network largest;
+    largest.hidden = 4096;
+    if (!readWhole(path, d, CHECKPOINT_HEADER_BYTES + 12 * largest.size() + 4, "a checkpoint", error)) return false;
     const auto fail = [&](const std::string& why) {
         error = path + ": " + why;
         return false;
@@ -327,11 +378,15 @@ bool readCheckpoint(const std::string& path, Checkpoint& c, std::string& error) 
     getFloats(p, r.net.params);
     getFloats(p + 4 * r.net.size(), r.m);
     getFloats(p + 8 * r.net.size(), r.v);
+    if (const std::string why = checkpointFieldError(r); !why.empty()) return fail(why);
     c = std::move(r);
     return true;
 }
 
 bool isCheckpointFile(const std::string& path) {
+    uint64_t size = 0;
+    std::string error;
+    if (!regularFileSize(path, size, error)) return false;
     std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
     char magic[8];
     return f && std::fread(magic, 1, 8, f.get()) == 8 && std::memcmp(magic, CHECKPOINT_MAGIC, 8) == 0;

@@ -70,6 +70,13 @@ int quantisedEval(const QuantNet& q, const Sample& s);
 bool writeNetFile(const std::string& path, const Network& net, std::string& error, double biasCorrection = 0);
 bool readNetFile(const std::string& path, QuantNet& q, std::string& error);
 
+// What a run can hold: the trainer's options stay inside these, and readCheckpoint refuses a
+// checkpoint whose fields do not.
+inline constexpr int MIN_HIDDEN = 8, MAX_HIDDEN = 2048;  // and a multiple of 8
+inline constexpr uint32_t MAX_EPOCHS = 100000;
+inline constexpr uint64_t MAX_STEPS = uint64_t(1) << 53;    // exact in the double of the moments' corrections
+inline constexpr uint64_t MAX_POSITIONS = uint64_t(1) << 48;
+
 // A run's float state: weights, the optimiser's moments and where the run stands.
 struct Checkpoint {
     Network net;

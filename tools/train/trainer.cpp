@@ -236,9 +236,11 @@ bool trainRun(const TrainOptions& opt, std::vector<Sample>& data, size_t trainCo
     while (int(state.epoch) < opt.epochs) {
         const EpochReport r = trainer.epoch(data, trainCount);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        char validation[32] = "none";
+        if (data.size() > trainCount) std::snprintf(validation, sizeof validation, "%.6f", r.validationLoss);
         char line[200];
-        std::snprintf(line, sizeof line, "epoch %u  train %.6f  validation %.6f  %.3f M pos/s  %.1f s\n", state.epoch,
-                      r.trainLoss, r.validationLoss, r.positionsPerSecond / 1e6, elapsed);
+        std::snprintf(line, sizeof line, "epoch %u  train %.6f  validation %s  %.3f M pos/s  %.1f s\n", state.epoch,
+                      r.trainLoss, validation, r.positionsPerSecond / 1e6, elapsed);
         log << line << std::flush;
         if (opt.out.empty() || (int(state.epoch) % opt.saveEvery != 0 && int(state.epoch) != opt.epochs)) continue;
         const std::string base = opt.out + "-e" + std::to_string(state.epoch);
