@@ -247,11 +247,11 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     t.evalAtPly[gp] = eval;
 
     if (!pvNode && !checkers && ordinaryBound(beta)) {
-        if (d <= 3 && eval + prm.razorMargin < beta) {
+        if (d <= prm.razorDepth && eval + prm.razorMargin < beta) {
             int v = quiesce(t, 0, side, ply, alpha, beta);
             if (v < beta) return v;
         }
-        if (d <= 8 && eval - prm.futilityPerPly * d > beta) return eval;
+        if (d <= prm.futilityDepth && eval - prm.futilityPerPly * d > beta) return eval;
     }
 
     pos.keyHistory[gp] = key;
@@ -260,13 +260,13 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     Bitboard pinned = 0;
     bool pinnedKnown = false;
 
-    if (ordinaryBound(beta) && !checkers && nullOk && d >= 2 && eval > alpha &&
+    if (ordinaryBound(beta) && !checkers && nullOk && d >= prm.nullMoveDepth && eval > alpha &&
         (ply < 2 || (pos.undoStack[(gp - 2) & PLY_MASK] >> 27) != 0)) {
         pinned = pinnedPieces(pos, kingSq, side ^ 1);
         pinnedKnown = true;
         if (std::popcount(pos.colourBoard[side] & ~pos.pieceBoard[PAWN] & ~pinned) >= 2) {
             int r = marginBucket(eval - alpha);
-            int reduced = d - (d + r + 10) / 4;
+            int reduced = d - (d + r + prm.nullReductionBase) / prm.nullReductionDivisor;
             // The null move: only the undo entry and the counters change.
             pos.undoStack[gp] = undoEntry(pos, 0);
             pos.stateFlags &= ~63;
@@ -277,13 +277,13 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
         }
     }
 
-    if (d >= 4 && hashMove == 0) d--;
+    if (d >= prm.internalReductionDepth && hashMove == 0) d--;
 
     const int improving = (!checkers && ply >= 2 && eval >= t.evalAtPly[(gp - 2) & PLY_MASK]) ? 1 : 0;
-    const int lateLimit = 2 * d * (1 + improving);
+    const int lateLimit = prm.lateMoveFactor * d * (1 + improving);
     const int exchangeLimit = -prm.exchangeLossPerPly * d;
-    const int captureReduction = (d + 1) / (3 + improving);
-    const int quietReduction = (d + 1) / 3;
+    const int captureReduction = (d + 1) / (prm.captureReductionDivisor + improving);
+    const int quietReduction = (d + 1) / prm.quietReductionDivisor;
 
     int searched = 0; // 0 nothing searched, 1 searched without raising alpha, 2 alpha raised
     int maxHist = -1;
@@ -348,7 +348,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
 
             const bool quiet = moveIsQuiet(m);
             if (quiet && !checkers && ordinaryBound(alpha) && quiets.count > lateLimit) goto loopDone;
-            if (stage != 0 && searched != 0 && ordinaryBound(alpha) && d <= 8 && exchangeBelow(pos, m, exchangeLimit))
+            if (stage != 0 && searched != 0 && ordinaryBound(alpha) && d <= prm.exchangePruneDepth && exchangeBelow(pos, m, exchangeLimit))
                 continue;
 
             makeMove(pos, m, side);
@@ -371,15 +371,15 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 if (childCheckers == 0 && !checkers && !pvNode &&
                     !(movePiece(m) == PAWN && (passedMask[side][moveTo(m)] & enemyPawns) == 0)) {
                     if (stage == 1) {
-                        if (d >= 2 && exchangeBelow(pos, m, 0)) r = captureReduction;
+                        if (d >= prm.reductionDepth && exchangeBelow(pos, m, 0)) r = captureReduction;
                     } else if (stage == 2 && m != t.killer[ply]) {
                         int h = t.history[m & 0xFFFF];
                         if (h > maxHist) {
                             maxHist = h;
-                        } else if (d <= 5 && ordinaryBound(alpha) && (h < 0 || h * h < maxHist)) {
+                        } else if (d <= prm.historyPruneDepth && ordinaryBound(alpha) && (h < 0 || h * h < maxHist)) {
                             restore(t, saved, gp);
                             continue;
-                        } else if (d >= 2) {
+                        } else if (d >= prm.reductionDepth) {
                             r = quietReduction;
                         }
                     }
