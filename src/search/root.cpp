@@ -1,11 +1,13 @@
 #include "search/root.h"
 
 #include <climits>
+#include <cstring>
 
 #include "movegen/attacks.h"
 #include "search/multipv.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/timeman.h"
 #include "system/platform.h"
 
 int iterationDepth;
@@ -84,6 +86,7 @@ Bitboard beginSearch(SearchThread& t, const Position& root, uint64_t budget, Mov
     generateLegal(t.board, t.board.sideToMove, legal);
     rootMovesTotal = legal.count;
     iterationDepth = 0;
+    std::memset(t.rootNodes, 0, sizeof t.rootNodes);
     return rootCheckers;
 }
 
@@ -92,6 +95,8 @@ int deepen(SearchThread& t, Bitboard rootCheckers, const RootLimits& limits) {
     int score = 0;
     startHelpers(t);
     const int lastDepth = limits.lastDepth > 1 ? limits.lastDepth : 1;
+    const bool scaled = t.prm->net && limits.clockTarget;
+    TimeScaling scaling;
     for (int d = 1; d <= lastDepth; d++) {
         iterationDepth = d;
         const Move prevBest = t.pv[0][0];
@@ -100,6 +105,13 @@ int deepen(SearchThread& t, Bitboard rootCheckers, const RootLimits& limits) {
         const uint64_t ms = elapsedMs();
         const bool ended = limits.iterationDone && limits.iterationDone(t, d, score, ms);
         if (t.stop != 0) break;
+        uint64_t soft = limits.target;
+        if (scaled) {
+            uint64_t all = 0;
+            for (uint64_t n : t.rootNodes) all += n;
+            const Move best = t.pv[0][0];
+            soft = scaledSoftLimit(*t.prm, scaling, soft, best, score, t.rootNodes[best & 0xFFF], all);
+        }
         if (limits.fullDepth) continue;
         if (nodeLimit != 0 && totalNodes() >= nodeLimit) break;
         if (ended) break;
@@ -107,7 +119,11 @@ int deepen(SearchThread& t, Bitboard rootCheckers, const RootLimits& limits) {
             if (limits.mateRule && d >= MATE - score) break;
             // After a ponder hit the time counts from the hit.
             const uint64_t spent = ms - timeFromMs;
-            if (spent >= limits.target && d > 1 && (t.pv[0][0] == prevBest || spent > 2 * limits.target)) break;
+            if (scaled) {
+                if (spent >= soft && d > 1) break;
+            } else if (spent >= limits.target && d > 1 && (t.pv[0][0] == prevBest || spent > 2 * limits.target)) {
+                break;
+            }
         }
     }
     stopHelpers();

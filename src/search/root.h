@@ -20,6 +20,8 @@ struct RootLimits {
     bool fullDepth = false;  // every iteration up to lastDepth, whatever the mate and time rules say
     bool mateRule = true;    // the deepening ends once a mate lies within its depth (not while pondering)
     int randomLevel = 0;     // the random level of the search
+    bool clockTarget = false; // target is a share of a clock, not a fixed move time: under the network's
+                              // profile it is the soft limit that the time use scales
     // Called after every iteration, complete or cut short (t.stop != 0), with the engine's
     // clock in ms; true ends the deepening there. nullptr shows nothing.
     bool (*iterationDone)(SearchThread& t, int depth, int score, uint64_t ms) = nullptr;

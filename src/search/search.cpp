@@ -385,6 +385,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     }
                 }
 
+                const uint64_t nodesBefore = t.nodes + t.qnodes;
                 int v;
                 if (pvNode && searched == 0) {
                     v = -search(t, childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
@@ -396,6 +397,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                         v = -search(t, childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
                 }
                 restore(t, saved, gp);
+                if (ply == 0 && !isHelper(t)) t.rootNodes[m & 0xFFF] += t.nodes + t.qnodes - nodesBefore;
                 if (t.stop != 0) return alpha;
 
                 if (v <= alpha) {
