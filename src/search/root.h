@@ -27,10 +27,12 @@ struct RootLimits {
     bool (*iterationDone)(SearchThread& t, int depth, int score, uint64_t ms) = nullptr;
 };
 
-// Starts the clock (startTime, with timeBudget as the hard limit and timeFromMs 0), copies
-// root into t and readies it (resetForSearch); legal gets the root's legal moves. Returns
-// the checkers of the side to move.
-Bitboard beginSearch(SearchThread& t, const Position& root, uint64_t budget, MoveList& legal);
+// Hands limits to t for the search (the protocols' unless given) and starts their clock
+// (startTime, with budget as the hard limit and timeFromMs 0), copies root into t and
+// readies it (resetForSearch); legal gets the root's legal moves. Returns the checkers of
+// the side to move. The limits stay t's until the next beginSearch.
+Bitboard beginSearch(SearchThread& t, const Position& root, uint64_t budget, MoveList& legal,
+                     SearchLimits& limits = protocolLimits);
 // Deepens from the root that beginSearch and beginRootLines readied, with the helpers
 // searching beside t, until the last depth, a stop, the node limit, a mate within reach or
 // the time rules end it; each iteration searches the root's lines (searchRootLines).

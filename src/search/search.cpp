@@ -19,18 +19,19 @@
 #include "tablebase/tablebase.h"
 
 SearchThread mainThread;
-uint64_t startTime;
-uint64_t timeBudget;
-uint64_t timeFromMs;
-int pondering;
-int nodeRate;
-bool searchPollsInput = true;
+SearchLimits protocolLimits;
+uint64_t& startTime = protocolLimits.startTime;
+uint64_t& timeBudget = protocolLimits.timeBudget;
+uint64_t& timeFromMs = protocolLimits.timeFromMs;
+int& pondering = protocolLimits.pondering;
+int& nodeRate = protocolLimits.nodeRate;
+bool& searchPollsInput = protocolLimits.pollsInput;
+uint64_t& nodeLimit = protocolLimits.nodeLimit;
+bool& nodeLimitStopped = protocolLimits.nodeLimitStopped;
 Move rootMove;
 int rootMoveNumber;
 SearchInputHandler searchInputHandler = nullptr;
 SearchProgressHandler searchProgressHandler = nullptr;
-uint64_t nodeLimit;
-bool nodeLimitStopped;
 int tablebaseRootResult = -1;
 
 namespace {
@@ -133,10 +134,13 @@ int tablebaseRootScore(int score) {
     return s > 1 ? s - distance : s < -1 ? s + distance : s;
 }
 
-uint64_t elapsedMs() {
-    if (nodeRate > 0) return (mainThread.nodes + mainThread.qnodes) * 1000 / uint64_t(nodeRate);
-    return getTime() - startTime;
+uint64_t elapsedMs(const SearchThread& t) {
+    const SearchLimits& l = *t.limits;
+    if (l.nodeRate > 0) return (t.nodes + t.qnodes) * 1000 / uint64_t(l.nodeRate);
+    return getTime() - l.startTime;
 }
+
+uint64_t elapsedMs() { return elapsedMs(mainThread); }
 
 void pollInputAndClock(SearchThread& t) {
     if (isHelper(t)) {
@@ -146,13 +150,14 @@ void pollInputAndClock(SearchThread& t) {
     // The clock at every call, so that a small budget is kept to within a thousand nodes
     // (eight thousand took tens of milliseconds on a loaded machine); the input at every
     // eighth, which is soon enough for any line and spares the system call.
-    if (searchPollsInput && searchInputHandler && (++t.polls & 7) == 0)
+    SearchLimits& l = *t.limits;
+    if (l.pollsInput && searchInputHandler && (++t.polls & 7) == 0)
         while (inputWaiting() && t.stop == 0) t.stop = searchInputHandler();
-    if (searchPollsInput && searchProgressHandler && t.stop == 0) searchProgressHandler();
-    if (!pondering && elapsedMs() > timeBudget) t.stop = SEARCH_STOP_PLAY;
-    if (nodeLimit != 0 && t.stop == 0 && totalNodes() >= nodeLimit) {
+    if (l.pollsInput && searchProgressHandler && t.stop == 0) searchProgressHandler();
+    if (!l.pondering && elapsedMs(t) > l.timeBudget) t.stop = SEARCH_STOP_PLAY;
+    if (l.nodeLimit != 0 && t.stop == 0 && totalNodes() >= l.nodeLimit) {
         t.stop = SEARCH_STOP_PLAY;
-        nodeLimitStopped = true;
+        l.nodeLimitStopped = true;
     }
 }
 
