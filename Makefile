@@ -10,7 +10,11 @@ FUZZ_SECONDS ?= 60
 # release program, built in its own folder for that compiler, copied to exactly PATH.
 EXE ?=
 COMPILER_FLAG = $(if $(filter-out default,$(origin CXX)),-DCMAKE_CXX_COMPILER='$(CXX)')
-EXE_BUILD ?= build-exe-$(notdir $(firstword $(CXX)))
+# TUNE=1: the tuning build (the search parameters as UCI options, and `PATH tune`), in a
+# folder of its own so that it never mixes with the release objects.
+TUNE ?=
+TUNE_FLAG = -DZANDORTH_TUNE=$(if $(filter-out 0,$(TUNE)),ON,OFF)
+EXE_BUILD ?= build-exe-$(notdir $(firstword $(CXX)))$(if $(filter-out 0,$(TUNE)),-tune)
 
 # Install locations, GNU style: `make install PREFIX=/usr BINDIR=/usr/games DESTDIR=/tmp/stage`.
 PREFIX ?= /usr/local
@@ -30,10 +34,10 @@ under_prefix = $(patsubst $(PREFIX)/%,%,$(1))
 # (their options stay as the last of those left them, so switching rebuilds nothing).
 build:
 ifeq ($(EXE),)
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(COMPILER_FLAG) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(COMPILER_FLAG) $(TUNE_FLAG) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zandorth
 else
-	cmake -S . -B '$(EXE_BUILD)' -DCMAKE_BUILD_TYPE=Release $(COMPILER_FLAG) >/dev/null
+	cmake -S . -B '$(EXE_BUILD)' -DCMAKE_BUILD_TYPE=Release $(COMPILER_FLAG) $(TUNE_FLAG) >/dev/null
 	cmake --build '$(EXE_BUILD)' -j $(JOBS) --target zandorth
 	mkdir -p '$(dir $(EXE))'
 	cp '$(EXE_BUILD)/zandorth' '$(EXE)'

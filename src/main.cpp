@@ -11,6 +11,7 @@
 #include "position/fen.h"
 #include "game/version.h"
 #include "search/bench.h"
+#include "search/params.h"
 #include "cecp/think.h"
 #include "datagen/convert.h"
 #include "datagen/datagen.h"
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(USAGE, stdout);
         if (!TABLEBASES_BUILT_IN) std::fputs(NO_TABLES, stdout);
+        return 0;
+    }
+    // The tuning build's tuner input: the network's search parameters with their ranges.
+    if (TUNING_BUILD && argc > 1 && std::strcmp(argv[1], "tune") == 0) {
+        printTuneInput(stdout);
         return 0;
     }
     const bool genfens = argc > 1 && std::strncmp(argv[1], "genfens", 7) == 0 && (argv[1][7] == 0 || isBlank(argv[1][7]));

@@ -92,6 +92,7 @@ ThinkResult think(int t) {
         RootLimits limits;
         limits.lastDepth = maxDepth;
         limits.target = target;
+        limits.clockTarget = moveTime == 0;
         limits.randomLevel = randomLevel;
         limits.iterationDone = printThinking;
         score = deepen(main, rootCheckers, limits);

@@ -23,14 +23,10 @@ bool iterationDone(SearchThread& t, int, int score, uint64_t) {
 } // namespace
 
 bool searchByNodes(const Position& pos, uint64_t softNodes, uint64_t hardNodes, NodeSearchResult& r) {
-    const uint64_t oldLimit = nodeLimit;
-    const bool oldPoll = searchPollsInput;
-    const int oldPondering = pondering;
-    const int oldNodeRate = nodeRate;
-    searchPollsInput = false;
-    pondering = 0;
-    nodeRate = 0;
-    nodeLimit = hardNodes;
+    // Limits of its own: no input, no pondering, the wall clock, the hard node limit.
+    SearchLimits limits;
+    limits.pollsInput = false;
+    limits.nodeLimit = hardNodes;
     softLimit = softNodes;
     doneMove = 0;
     doneScore = 0;
@@ -38,14 +34,14 @@ bool searchByNodes(const Position& pos, uint64_t softNodes, uint64_t hardNodes, 
     SearchThread& t = mainThread;
     t.pv[0][0] = 0;
     MoveList legal;
-    r.checkers = beginSearch(t, pos, ~uint64_t(0) >> 1, legal);
+    r.checkers = beginSearch(t, pos, ~uint64_t(0) >> 1, legal, limits);
     bool found = false;
     if (legal.count > 0 && beginRootLines(t, nullptr, 0, false) > 0) {
-        RootLimits limits;
-        limits.lastDepth = MAX_PLY - 8;
-        limits.target = ~uint64_t(0) >> 1;
-        limits.iterationDone = iterationDone;
-        deepen(t, r.checkers, limits);
+        RootLimits rootLimits;
+        rootLimits.lastDepth = MAX_PLY - 8;
+        rootLimits.target = ~uint64_t(0) >> 1;
+        rootLimits.iterationDone = iterationDone;
+        deepen(t, r.checkers, rootLimits);
         // Depth 1 always completes unless the hard limit is tiny; the first legal move then.
         r.move = doneMove != 0 ? doneMove : (t.pv[0][0] != 0 ? t.pv[0][0] : legal.move[0]);
         r.score = doneScore;
@@ -56,10 +52,6 @@ bool searchByNodes(const Position& pos, uint64_t softNodes, uint64_t hardNodes, 
     }
     r.nodes = totalNodes();
 
-    nodeLimit = oldLimit;
-    nodeLimitStopped = false;
-    searchPollsInput = oldPoll;
-    pondering = oldPondering;
-    nodeRate = oldNodeRate;
+    t.limits = &protocolLimits; // for whatever searches next
     return found;
 }

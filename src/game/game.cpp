@@ -4,6 +4,7 @@
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "search/searchthread.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 
 Position game;
@@ -41,12 +42,16 @@ void allocateTime(int64_t t, uint64_t& target, uint64_t& budget) {
     // from about 0.4 s up are left as they were.
     const int64_t spare = 10 * t - CLOCK_RESERVE_MS + levelIncrement / 2;
     if (spare < cap) cap = spare < 1 ? 1 : spare;
-    // levelIncrement is in ms: half of it is the per-move share.
-    int64_t aim = 6 * t / movesToGo + levelIncrement / 2;
-    // A negative aim would be a huge unsigned number: it falls to the cap as well.
-    if (aim < 0 || aim >= cap) aim = cap;
-    target = uint64_t(aim);
-    budget = uint64_t(cap < 5 * aim ? cap : 5 * aim);
+    if (networkTimeUse()) {
+        planNetTime(netParams, 10 * t, levelIncrement, levelMoves != 0 ? movesToGo : 0, cap, target, budget);
+    } else {
+        // levelIncrement is in ms: half of it is the per-move share.
+        int64_t aim = 6 * t / movesToGo + levelIncrement / 2;
+        // A negative aim would be a huge unsigned number: it falls to the cap as well.
+        if (aim < 0 || aim >= cap) aim = cap;
+        target = uint64_t(aim);
+        budget = uint64_t(cap < 5 * aim ? cap : 5 * aim);
+    }
     // An interface that sets a move time still flags the engine at its clock's end
     // (xboard sends "time 100" with "st 1"): the clock's cap holds here too. Not on a node
     // clock: there the move time is a node budget that interfaces set without a clock.

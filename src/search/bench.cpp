@@ -69,10 +69,9 @@ int runBench(int depth, int threads, bool net, const char* netFile) {
     if (depth > 64) depth = 64;
     const int oldThreads = searchThreads;
     setSearchThreads(threads);
-    const bool oldPoll = searchPollsInput;
-    const int oldPondering = pondering;
-    searchPollsInput = false;
-    pondering = 0;
+    // Limits of the bench's own: no input, no pondering, no node limit, the wall clock.
+    SearchLimits benchLimits;
+    benchLimits.pollsInput = false;
     RootLimits limits;
     limits.lastDepth = depth;
     limits.fullDepth = true;
@@ -95,7 +94,7 @@ int runBench(int depth, int threads, bool net, const char* netFile) {
         SearchThread& t = mainThread;
         t.pv[0][0] = 0;
         MoveList legal;
-        const Bitboard rootCheckers = beginSearch(t, board, ~uint64_t(0) >> 1, legal);
+        const Bitboard rootCheckers = beginSearch(t, board, ~uint64_t(0) >> 1, legal, benchLimits);
         beginRootLines(t, nullptr, 0, false);
         const auto searchStart = std::chrono::steady_clock::now();
         const int score = deepen(t, rootCheckers, limits);
@@ -110,8 +109,7 @@ int runBench(int depth, int threads, bool net, const char* netFile) {
     printf("%llu nodes %llu nps\n", (unsigned long long)total, (unsigned long long)(total * 1000000.0 / double(us)));
     fflush(stdout);
 
-    searchPollsInput = oldPoll;
-    pondering = oldPondering;
+    mainThread.limits = &protocolLimits; // for whatever searches next
     nnueEnabled = oldNet;
     setSearchThreads(oldThreads);
     return 0;

@@ -1,21 +1,34 @@
 #pragma once
-// What all threads of a search share on purpose: its clock, budget and limits, set by the
-// protocol that starts it and, during the search, by that protocol's input handler.
+// A search's clock, budget and limits: one object that the root driver takes (beginSearch)
+// and the main thread's poll reads. The protocols share one on purpose, which they set
+// before a search and their input handlers change during it; a driver of its own (the
+// bench, datagen) hands over one of its own and leaves the protocols' alone.
 #include <cstdint>
 
 #include "position/board.h"
 
-extern uint64_t startTime;    // ms, when the search started
-extern uint64_t timeBudget;   // ms of the engine's clock, hard limit
-extern uint64_t timeFromMs;   // ms after startTime from which the time rules count: 0, or the ponder hit
-extern int pondering;         // the running or next search has no time limit and plays no move:
-                              // set while pondering and also while analysing
-extern int nodeRate;          // "nps": nodes per second of the engine's clock; 0 = the wall clock
-extern bool searchPollsInput; // false keeps the poll to the clock (the bench)
+struct SearchLimits {
+    uint64_t startTime = 0;        // ms, when the search started
+    uint64_t timeBudget = 0;       // ms of the engine's clock, hard limit
+    uint64_t timeFromMs = 0;       // ms after startTime from which the time rules count: 0, or the ponder hit
+    int pondering = 0;             // the running or next search has no time limit and plays no move:
+                                   // set while pondering and also while analysing
+    int nodeRate = 0;              // "nps": nodes per second of the engine's clock; 0 = the wall clock
+    bool pollsInput = true;        // false keeps the poll to the clock (the bench)
+    uint64_t nodeLimit = 0;        // stop once totalNodes() reaches it, tested at the poll; 0 = none
+    bool nodeLimitStopped = false; // the search's stop came from nodeLimit
+};
 
-// A limit a protocol may set for its next searches; left at 0 it changes nothing.
-extern uint64_t nodeLimit;        // stop once totalNodes() reaches it, tested at the poll
-extern bool nodeLimitStopped;     // the search's stop came from nodeLimit
+// The protocols' limits, and the names by which the protocols know its fields.
+extern SearchLimits protocolLimits;
+extern uint64_t& startTime;
+extern uint64_t& timeBudget;
+extern uint64_t& timeFromMs;
+extern int& pondering;
+extern int& nodeRate;
+extern bool& searchPollsInput;
+extern uint64_t& nodeLimit; // a limit a protocol may set for its next searches
+extern bool& nodeLimitStopped;
 
 // The root move being searched and its number in the root's move loop (from 1), for the
 // status line; the main thread writes them.

@@ -1,5 +1,8 @@
 #include "search/params.h"
 
+#include <algorithm>
+#include <cstring>
+
 const SearchParams DESIGNED_PARAMS = {
 #define SEARCH_PARAM_DESIGNED(name, designed, network, lo, hi, step) designed,
     SEARCH_PARAMS(SEARCH_PARAM_DESIGNED)
@@ -21,3 +24,25 @@ const SearchParamInfo SEARCH_PARAM_TABLE[] = {
 };
 
 const int SEARCH_PARAM_COUNT = int(sizeof SEARCH_PARAM_TABLE / sizeof SEARCH_PARAM_TABLE[0]);
+
+const SearchParamInfo* findSearchParam(const char* name) {
+    for (int i = 0; i < SEARCH_PARAM_COUNT; i++)
+        if (std::strcmp(SEARCH_PARAM_TABLE[i].name, name) == 0) return &SEARCH_PARAM_TABLE[i];
+    return nullptr;
+}
+
+bool setSearchParam(const char* name, int value) {
+    const SearchParamInfo* p = findSearchParam(name);
+    if (!p) return false;
+    netParams.*p->field = std::clamp(value, p->min, p->max);
+    return true;
+}
+
+void printTuneInput(std::FILE* out) {
+    for (int i = 0; i < SEARCH_PARAM_COUNT; i++) {
+        const SearchParamInfo& p = SEARCH_PARAM_TABLE[i];
+        // The tuner's last perturbation: the step, and never below half a unit.
+        const double cEnd = p.step < 0.5 ? 0.5 : double(p.step);
+        std::fprintf(out, "%s, int, %d, %d, %d, %g, 0.002\n", p.name, netParams.*p.field, p.min, p.max, cEnd);
+    }
+}

@@ -6,11 +6,50 @@
 //
 // X(name, designed, network, min, max, step): step is the tuner's perturbation at the end
 // of a run (c_end); min and max bound both the tuner and the option.
+#include <cstdio>
+
 #define SEARCH_PARAMS(X)                                                                   \
     /* pruning margins, centipawns */                                                      \
     X(razorMargin, 400, 400, 100, 800, 25)                                                 \
     X(futilityPerPly, 88, 88, 30, 200, 6)                                                  \
     X(exchangeLossPerPly, 60, 60, 20, 150, 5)                                              \
+    X(razorDepth, 3, 3, 1, 6, 1)                                                           \
+    X(futilityDepth, 8, 8, 3, 12, 1)                                                       \
+    X(exchangePruneDepth, 8, 8, 3, 12, 1)                                                  \
+    /* quiescence: material alone fails high above beta + this, or is hopeless below */    \
+    X(quiesceMaterialCut, 125, 125, 50, 400, 10)                                           \
+    X(quiesceHopeless, 85, 85, 30, 300, 8)                                                 \
+    /* null move: searched from this depth, reduced by (depth + bucket + base) / divisor */ \
+    X(nullMoveDepth, 2, 2, 1, 5, 1)                                                        \
+    X(nullReductionBase, 10, 10, 2, 20, 1)                                                 \
+    X(nullReductionDivisor, 4, 4, 2, 8, 1)                                                 \
+    /* late quiet moves: pruned past factor * depth * (1 + improving) quiets */            \
+    X(lateMoveFactor, 2, 2, 1, 6, 1)                                                       \
+    /* quiet moves with a poor history pruned up to this depth */                          \
+    X(historyPruneDepth, 5, 5, 1, 10, 1)                                                   \
+    /* reductions: (depth + 1) / divisor, from reductionDepth on; one ply off a node  */   \
+    /* without a hash move from internalReductionDepth on */                               \
+    X(reductionDepth, 2, 2, 1, 5, 1)                                                       \
+    X(captureReductionDivisor, 3, 3, 2, 8, 1)                                              \
+    X(quietReductionDivisor, 3, 3, 2, 8, 1)                                                \
+    X(internalReductionDepth, 4, 4, 2, 10, 1)                                              \
+    /* time use (the network's profile only): soft limit = clock * softPercent% / moves */ \
+    /* to go + increment * incrementPercent%, hard = soft * hardPercent%; the soft limit */ \
+    /* is scaled by the best move's share of the root nodes, (nodeBase - share%) * */      \
+    /* nodeScale%, by stability, stableBase% less stableStep% per iteration the best */    \
+    /* move stayed (up to stableMax), and by dropPercent% per 10 cp the score fell */      \
+    /* (up to dropMax%) */                                                                 \
+    X(timeMovesToGo, 32, 32, 10, 60, 2)                                                    \
+    X(timeSoftPercent, 60, 60, 30, 120, 4)                                                 \
+    X(timeIncrementPercent, 50, 50, 20, 100, 4)                                            \
+    X(timeHardPercent, 500, 500, 200, 800, 25)                                             \
+    X(timeNodeBase, 150, 150, 110, 250, 5)                                                 \
+    X(timeNodeScale, 135, 135, 50, 250, 8)                                                 \
+    X(timeStableBase, 120, 120, 80, 200, 5)                                                \
+    X(timeStableStep, 8, 8, 0, 20, 1)                                                      \
+    X(timeStableMax, 6, 6, 1, 12, 1)                                                       \
+    X(timeDropPercent, 20, 20, 0, 60, 2)                                                   \
+    X(timeDropMax, 60, 60, 0, 150, 5)                                                      \
     /* aspiration windows at the root */                                                   \
     X(aspirationDepth, 7, 7, 3, 12, 1)                                                     \
     X(aspirationWindow, 13, 13, 5, 60, 3)                                                  \
@@ -35,3 +74,17 @@ extern const SearchParams DESIGNED_PARAMS;
 extern SearchParams netParams;
 extern const SearchParamInfo SEARCH_PARAM_TABLE[];
 extern const int SEARCH_PARAM_COUNT;
+
+// The table's row of that name, or nullptr.
+const SearchParamInfo* findSearchParam(const char* name);
+// Sets the network's value of the named entry, clamped to its range, for the next search.
+// False, changing nothing, for a name not in the table.
+bool setSearchParam(const char* name, int value);
+// The tuner's input, one line an entry: "name, int, value, min, max, c_end, r_end".
+void printTuneInput(std::FILE* out);
+// Whether this is the tuning build, which offers the network's values as UCI options.
+#ifdef ZANDORTH_TUNE
+inline constexpr bool TUNING_BUILD = true;
+#else
+inline constexpr bool TUNING_BUILD = false;
+#endif

@@ -22,8 +22,8 @@ int quiesce(SearchThread& t, Bitboard checkers, int side, int ply, int alpha, in
     bool standPat = false;
     if (!checkers) {
         const int m = side == WHITE ? pos.materialScore : -pos.materialScore;
-        if (m - 125 >= beta) return beta; // far above beta on material alone
-        if (m + 85 > alpha) {             // else hopeless: no need to evaluate
+        if (m - t.prm->quiesceMaterialCut >= beta) return beta; // far above beta on material alone
+        if (m + t.prm->quiesceHopeless > alpha) { // else hopeless: no need to evaluate
             const int e = searchEvaluate(t, side);
             standPat = true;
             if (e > alpha) {

@@ -1,11 +1,13 @@
 #include "search/root.h"
 
 #include <climits>
+#include <cstring>
 
 #include "movegen/attacks.h"
 #include "search/multipv.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/timeman.h"
 #include "system/platform.h"
 
 int iterationDepth;
@@ -76,14 +78,16 @@ int searchIteration(SearchThread& t, Bitboard rootCheckers, int d, int lastScore
     }
 }
 
-Bitboard beginSearch(SearchThread& t, const Position& root, uint64_t budget, MoveList& legal) {
-    timeBudget = budget;
-    timeFromMs = 0;
-    startTime = getTime();
+Bitboard beginSearch(SearchThread& t, const Position& root, uint64_t budget, MoveList& legal, SearchLimits& limits) {
+    t.limits = &limits;
+    limits.timeBudget = budget;
+    limits.timeFromMs = 0;
+    limits.startTime = getTime();
     const Bitboard rootCheckers = resetForSearch(t, root);
     generateLegal(t.board, t.board.sideToMove, legal);
     rootMovesTotal = legal.count;
     iterationDepth = 0;
+    std::memset(t.rootNodes, 0, sizeof t.rootNodes);
     return rootCheckers;
 }
 
@@ -92,22 +96,36 @@ int deepen(SearchThread& t, Bitboard rootCheckers, const RootLimits& limits) {
     int score = 0;
     startHelpers(t);
     const int lastDepth = limits.lastDepth > 1 ? limits.lastDepth : 1;
+    const bool scaled = t.prm->net && limits.clockTarget;
+    TimeScaling scaling;
     for (int d = 1; d <= lastDepth; d++) {
         iterationDepth = d;
         const Move prevBest = t.pv[0][0];
         markUnreached(t);
         score = searchRootLines(t, rootCheckers, d, score);
-        const uint64_t ms = elapsedMs();
+        const uint64_t ms = elapsedMs(t);
         const bool ended = limits.iterationDone && limits.iterationDone(t, d, score, ms);
         if (t.stop != 0) break;
+        uint64_t soft = limits.target;
+        if (scaled) {
+            uint64_t all = 0;
+            for (uint64_t n : t.rootNodes) all += n;
+            const Move best = t.pv[0][0];
+            soft = scaledSoftLimit(*t.prm, scaling, soft, best, score, t.rootNodes[best & 0xFFF], all);
+        }
         if (limits.fullDepth) continue;
-        if (nodeLimit != 0 && totalNodes() >= nodeLimit) break;
+        const SearchLimits& l = *t.limits;
+        if (l.nodeLimit != 0 && totalNodes() >= l.nodeLimit) break;
         if (ended) break;
-        if (!pondering) {
+        if (!l.pondering) {
             if (limits.mateRule && d >= MATE - score) break;
             // After a ponder hit the time counts from the hit.
-            const uint64_t spent = ms - timeFromMs;
-            if (spent >= limits.target && d > 1 && (t.pv[0][0] == prevBest || spent > 2 * limits.target)) break;
+            const uint64_t spent = ms - l.timeFromMs;
+            if (scaled) {
+                if (spent >= soft && d > 1) break;
+            } else if (spent >= limits.target && d > 1 && (t.pv[0][0] == prevBest || spent > 2 * limits.target)) {
+                break;
+            }
         }
     }
     stopHelpers();

@@ -20,15 +20,19 @@ struct RootLimits {
     bool fullDepth = false;  // every iteration up to lastDepth, whatever the mate and time rules say
     bool mateRule = true;    // the deepening ends once a mate lies within its depth (not while pondering)
     int randomLevel = 0;     // the random level of the search
+    bool clockTarget = false; // target is a share of a clock, not a fixed move time: under the network's
+                              // profile it is the soft limit that the time use scales
     // Called after every iteration, complete or cut short (t.stop != 0), with the engine's
     // clock in ms; true ends the deepening there. nullptr shows nothing.
     bool (*iterationDone)(SearchThread& t, int depth, int score, uint64_t ms) = nullptr;
 };
 
-// Starts the clock (startTime, with timeBudget as the hard limit and timeFromMs 0), copies
-// root into t and readies it (resetForSearch); legal gets the root's legal moves. Returns
-// the checkers of the side to move.
-Bitboard beginSearch(SearchThread& t, const Position& root, uint64_t budget, MoveList& legal);
+// Hands limits to t for the search (the protocols' unless given) and starts their clock
+// (startTime, with budget as the hard limit and timeFromMs 0), copies root into t and
+// readies it (resetForSearch); legal gets the root's legal moves. Returns the checkers of
+// the side to move. The limits stay t's until the next beginSearch.
+Bitboard beginSearch(SearchThread& t, const Position& root, uint64_t budget, MoveList& legal,
+                     SearchLimits& limits = protocolLimits);
 // Deepens from the root that beginSearch and beginRootLines readied, with the helpers
 // searching beside t, until the last depth, a stop, the node limit, a mate within reach or
 // the time rules end it; each iteration searches the root's lines (searchRootLines).

@@ -19,18 +19,19 @@
 #include "tablebase/tablebase.h"
 
 SearchThread mainThread;
-uint64_t startTime;
-uint64_t timeBudget;
-uint64_t timeFromMs;
-int pondering;
-int nodeRate;
-bool searchPollsInput = true;
+SearchLimits protocolLimits;
+uint64_t& startTime = protocolLimits.startTime;
+uint64_t& timeBudget = protocolLimits.timeBudget;
+uint64_t& timeFromMs = protocolLimits.timeFromMs;
+int& pondering = protocolLimits.pondering;
+int& nodeRate = protocolLimits.nodeRate;
+bool& searchPollsInput = protocolLimits.pollsInput;
+uint64_t& nodeLimit = protocolLimits.nodeLimit;
+bool& nodeLimitStopped = protocolLimits.nodeLimitStopped;
 Move rootMove;
 int rootMoveNumber;
 SearchInputHandler searchInputHandler = nullptr;
 SearchProgressHandler searchProgressHandler = nullptr;
-uint64_t nodeLimit;
-bool nodeLimitStopped;
 int tablebaseRootResult = -1;
 
 namespace {
@@ -133,10 +134,13 @@ int tablebaseRootScore(int score) {
     return s > 1 ? s - distance : s < -1 ? s + distance : s;
 }
 
-uint64_t elapsedMs() {
-    if (nodeRate > 0) return (mainThread.nodes + mainThread.qnodes) * 1000 / uint64_t(nodeRate);
-    return getTime() - startTime;
+uint64_t elapsedMs(const SearchThread& t) {
+    const SearchLimits& l = *t.limits;
+    if (l.nodeRate > 0) return (t.nodes + t.qnodes) * 1000 / uint64_t(l.nodeRate);
+    return getTime() - l.startTime;
 }
+
+uint64_t elapsedMs() { return elapsedMs(mainThread); }
 
 void pollInputAndClock(SearchThread& t) {
     if (isHelper(t)) {
@@ -146,13 +150,14 @@ void pollInputAndClock(SearchThread& t) {
     // The clock at every call, so that a small budget is kept to within a thousand nodes
     // (eight thousand took tens of milliseconds on a loaded machine); the input at every
     // eighth, which is soon enough for any line and spares the system call.
-    if (searchPollsInput && searchInputHandler && (++t.polls & 7) == 0)
+    SearchLimits& l = *t.limits;
+    if (l.pollsInput && searchInputHandler && (++t.polls & 7) == 0)
         while (inputWaiting() && t.stop == 0) t.stop = searchInputHandler();
-    if (searchPollsInput && searchProgressHandler && t.stop == 0) searchProgressHandler();
-    if (!pondering && elapsedMs() > timeBudget) t.stop = SEARCH_STOP_PLAY;
-    if (nodeLimit != 0 && t.stop == 0 && totalNodes() >= nodeLimit) {
+    if (l.pollsInput && searchProgressHandler && t.stop == 0) searchProgressHandler();
+    if (!l.pondering && elapsedMs(t) > l.timeBudget) t.stop = SEARCH_STOP_PLAY;
+    if (l.nodeLimit != 0 && t.stop == 0 && totalNodes() >= l.nodeLimit) {
         t.stop = SEARCH_STOP_PLAY;
-        nodeLimitStopped = true;
+        l.nodeLimitStopped = true;
     }
 }
 
@@ -247,11 +252,11 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     t.evalAtPly[gp] = eval;
 
     if (!pvNode && !checkers && ordinaryBound(beta)) {
-        if (d <= 3 && eval + prm.razorMargin < beta) {
+        if (d <= prm.razorDepth && eval + prm.razorMargin < beta) {
             int v = quiesce(t, 0, side, ply, alpha, beta);
             if (v < beta) return v;
         }
-        if (d <= 8 && eval - prm.futilityPerPly * d > beta) return eval;
+        if (d <= prm.futilityDepth && eval - prm.futilityPerPly * d > beta) return eval;
     }
 
     pos.keyHistory[gp] = key;
@@ -260,13 +265,13 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     Bitboard pinned = 0;
     bool pinnedKnown = false;
 
-    if (ordinaryBound(beta) && !checkers && nullOk && d >= 2 && eval > alpha &&
+    if (ordinaryBound(beta) && !checkers && nullOk && d >= prm.nullMoveDepth && eval > alpha &&
         (ply < 2 || (pos.undoStack[(gp - 2) & PLY_MASK] >> 27) != 0)) {
         pinned = pinnedPieces(pos, kingSq, side ^ 1);
         pinnedKnown = true;
         if (std::popcount(pos.colourBoard[side] & ~pos.pieceBoard[PAWN] & ~pinned) >= 2) {
             int r = marginBucket(eval - alpha);
-            int reduced = d - (d + r + 10) / 4;
+            int reduced = d - (d + r + prm.nullReductionBase) / prm.nullReductionDivisor;
             // The null move: only the undo entry and the counters change.
             pos.undoStack[gp] = undoEntry(pos, 0);
             pos.stateFlags &= ~63;
@@ -277,13 +282,13 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
         }
     }
 
-    if (d >= 4 && hashMove == 0) d--;
+    if (d >= prm.internalReductionDepth && hashMove == 0) d--;
 
     const int improving = (!checkers && ply >= 2 && eval >= t.evalAtPly[(gp - 2) & PLY_MASK]) ? 1 : 0;
-    const int lateLimit = 2 * d * (1 + improving);
+    const int lateLimit = prm.lateMoveFactor * d * (1 + improving);
     const int exchangeLimit = -prm.exchangeLossPerPly * d;
-    const int captureReduction = (d + 1) / (3 + improving);
-    const int quietReduction = (d + 1) / 3;
+    const int captureReduction = (d + 1) / (prm.captureReductionDivisor + improving);
+    const int quietReduction = (d + 1) / prm.quietReductionDivisor;
 
     int searched = 0; // 0 nothing searched, 1 searched without raising alpha, 2 alpha raised
     int maxHist = -1;
@@ -348,7 +353,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
 
             const bool quiet = moveIsQuiet(m);
             if (quiet && !checkers && ordinaryBound(alpha) && quiets.count > lateLimit) goto loopDone;
-            if (stage != 0 && searched != 0 && ordinaryBound(alpha) && d <= 8 && exchangeBelow(pos, m, exchangeLimit))
+            if (stage != 0 && searched != 0 && ordinaryBound(alpha) && d <= prm.exchangePruneDepth && exchangeBelow(pos, m, exchangeLimit))
                 continue;
 
             makeMove(pos, m, side);
@@ -371,20 +376,21 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 if (childCheckers == 0 && !checkers && !pvNode &&
                     !(movePiece(m) == PAWN && (passedMask[side][moveTo(m)] & enemyPawns) == 0)) {
                     if (stage == 1) {
-                        if (d >= 2 && exchangeBelow(pos, m, 0)) r = captureReduction;
+                        if (d >= prm.reductionDepth && exchangeBelow(pos, m, 0)) r = captureReduction;
                     } else if (stage == 2 && m != t.killer[ply]) {
                         int h = t.history[m & 0xFFFF];
                         if (h > maxHist) {
                             maxHist = h;
-                        } else if (d <= 5 && ordinaryBound(alpha) && (h < 0 || h * h < maxHist)) {
+                        } else if (d <= prm.historyPruneDepth && ordinaryBound(alpha) && (h < 0 || h * h < maxHist)) {
                             restore(t, saved, gp);
                             continue;
-                        } else if (d >= 2) {
+                        } else if (d >= prm.reductionDepth) {
                             r = quietReduction;
                         }
                     }
                 }
 
+                const uint64_t nodesBefore = t.nodes + t.qnodes;
                 int v;
                 if (pvNode && searched == 0) {
                     v = -search(t, childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
@@ -396,6 +402,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                         v = -search(t, childCheckers, other, newDepth, ply + 1, -beta, -alpha, 0, 0);
                 }
                 restore(t, saved, gp);
+                if (ply == 0 && !isHelper(t)) t.rootNodes[m & 0xFFF] += t.nodes + t.qnodes - nodesBefore;
                 if (t.stop != 0) return alpha;
 
                 if (v <= alpha) {

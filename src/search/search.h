@@ -10,8 +10,9 @@ enum SearchStop { SEARCH_GO_ON = 0, SEARCH_STOP_PLAY = 1, SEARCH_STOP_FOR_LINE =
 // Stop values at or below this carry a protocol's code back to its loop.
 inline constexpr int SEARCH_STOP_CODES = -2;
 
-// The engine's clock since startTime in ms: the wall clock, or with a node rate ("nps") the
-// main thread's nodes at that rate.
+// The engine's clock in ms since t's search started: the wall clock, or with a node rate
+// ("nps") t's nodes at that rate; without t, the main thread's.
+uint64_t elapsedMs(const SearchThread& t);
 uint64_t elapsedMs();
 // The main thread handles the lines waiting on input and, unless pondering, stops the
 // search when its time budget is spent; a helper publishes its counts and takes the stop.

@@ -6,6 +6,7 @@
 #include "eval/eval.h"
 #include "eval/nnue.h"
 #include "position/board.h"
+#include "search/limits.h"
 #include "search/params.h"
 
 inline constexpr int EVAL_CACHE_BITS = 14;
@@ -37,6 +38,9 @@ struct SearchThread {
     int stop;                  // a SearchStop value, or a protocol's own code (<= -2) handed back to its loop
     int index;                 // 0 for the main thread, which reads input and decides; i + 1 for helper i
     uint32_t polls;            // main thread only: clock reads so far, every eighth also reads input
+    SearchLimits* limits = &protocolLimits; // main thread only: the limits of its search, set by beginSearch
+    uint64_t rootNodes[64 * 64]; // main thread only: the nodes under each root move (by from and to) since the
+                                 // search began, for the network's time use
     bool useNet;               // the network evaluates this search (set at the root)
     const SearchParams* prm = &DESIGNED_PARAMS; // the search's profile, chosen with useNet: DESIGNED_PARAMS or netParams
     int netTop;                // the entry of the node being searched; a null move pushes none

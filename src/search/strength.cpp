@@ -71,21 +71,23 @@ StrengthLevel strengthLevel(int elo) {
 
 void beginStrengthSearch(bool playsMove) {
     active = strengthLimited && playsMove;
-    nodeLimitStopped = false;
+    SearchLimits& l = *mainThread.limits;
+    l.nodeLimitStopped = false;
     if (!active) return;
-    savedNodeLimit = nodeLimit;
+    savedNodeLimit = l.nodeLimit;
     const uint64_t budget = strengthLevel(strengthElo).nodes;
-    if (budget != 0 && (nodeLimit == 0 || budget < nodeLimit)) nodeLimit = budget;
+    if (budget != 0 && (l.nodeLimit == 0 || budget < l.nodeLimit)) l.nodeLimit = budget;
 }
 
 StrengthChoice chooseStrengthMove(SearchThread& t, Bitboard rootCheckers, int depthReached) {
     StrengthChoice choice;
     if (!active) return choice;
     active = false;
+    SearchLimits& l = *t.limits;
     const StrengthLevel level = strengthLevel(strengthElo);
     // Only a deepening that ended by itself or on its budget leaves time for the pass: a stop
     // from input or the clock wants the move now.
-    const bool mayScore = t.stop == 0 || (t.stop == SEARCH_STOP_PLAY && nodeLimitStopped);
+    const bool mayScore = t.stop == 0 || (t.stop == SEARCH_STOP_PLAY && l.nodeLimitStopped);
     const Move best = t.pv[0][0];
     if (level.noise > 0 && mayScore && best != 0) {
         const int side = t.board.sideToMove;
@@ -106,8 +108,8 @@ StrengthChoice chooseStrengthMove(SearchThread& t, Bitboard rootCheckers, int de
         std::memcpy(chosenLine, t.pv[0], sizeof chosenLine);
         double chosenValue = -1e9;
         t.stop = 0;
-        nodeLimitStopped = false;
-        nodeLimit = totalNodes() + (level.nodes > MIN_PASS_NODES ? level.nodes : MIN_PASS_NODES);
+        l.nodeLimitStopped = false;
+        l.nodeLimit = totalNodes() + (level.nodes > MIN_PASS_NODES ? level.nodes : MIN_PASS_NODES);
         const int depth = depthReached > 1 ? depthReached - 1 : 1;
         for (int i = 0; i < legal.count && t.stop == 0; i++) {
             const Move m = legal.move[i];
@@ -128,6 +130,6 @@ StrengthChoice chooseStrengthMove(SearchThread& t, Bitboard rootCheckers, int de
         std::memcpy(t.rootMoves, listed, sizeof(Move) * size_t(listedCount));
         std::memcpy(t.pv[0], chosenLine, sizeof chosenLine);
     }
-    nodeLimit = savedNodeLimit;
+    l.nodeLimit = savedNodeLimit;
     return choice;
 }

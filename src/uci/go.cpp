@@ -423,6 +423,7 @@ bool runGo(const GoLimits& g) {
     RootLimits limits;
     limits.lastDepth = depthLimit;
     limits.target = target;
+    limits.clockTarget = g.clock[side] != NO_CLOCK && g.moveTime == 0;
     limits.mateRule = g.mate == 0;
     limits.randomLevel = randomLevel;
     limits.iterationDone = showIteration;

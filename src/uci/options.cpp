@@ -5,6 +5,7 @@
 
 #include "game/book.h"
 #include "game/options.h"
+#include "search/params.h"
 #include "tablebase/tablebase.h"
 #include "system/text.h"
 #include "uci/position.h"
@@ -78,6 +79,11 @@ void printOptionLines() {
         else if (o.type == OPTION_FILE) std::printf(" default %s", o.text()[0] ? o.text() : "<empty>");
         std::printf("\n");
     }
+    if (TUNING_BUILD)
+        for (int i = 0; i < SEARCH_PARAM_COUNT; i++) {
+            const SearchParamInfo& p = SEARCH_PARAM_TABLE[i];
+            std::printf("option name %s type spin default %d min %d max %d\n", p.name, netParams.*p.field, p.min, p.max);
+        }
 }
 
 void setOption(const char* args) {
@@ -96,6 +102,12 @@ void setOption(const char* args) {
         return;
     }
     const EngineOption* o = findOption(name, IN_UCI);
+    if (!o && TUNING_BUILD && findSearchParam(name)) {
+        int n;
+        if (parseInt(value, n)) setSearchParam(name, n);
+        else std::printf("info string setoption: %s needs a number\n", name);
+        return;
+    }
     if (!o) {
         std::printf("info string unknown option: %s\n", name);
         return;

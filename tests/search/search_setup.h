@@ -28,6 +28,7 @@ inline void prepare(const char* fen, int clear = 1) {
     if (clear) clearHashTable();
     clearOrdering(mainThread);
     std::memset(mainThread.pv, 0, sizeof mainThread.pv);
+    mainThread.limits = &protocolLimits;
     searchPollsInput = false;
     pondering = 0;
     randomLevel = mainThread.randomLevel = 0;
