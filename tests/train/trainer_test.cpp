@@ -44,7 +44,8 @@ TrainOptions smallRun(int epochs) {
     o.hidden = 32;
     o.epochs = epochs;
     o.batch = 512;
-    o.lr = 0.005;
+    o.schedule.lr = 0.005;
+    o.schedule.lambdaStart = o.schedule.lambdaEnd = 0.4; // the label the rounding bounds below were measured with
     o.threads = 2;
     o.seed = 9;
     return o;
@@ -56,9 +57,7 @@ protected:
     static void SetUpTestSuite() {
         const std::string file = (tempDir() / "train.bin").string();
         ASSERT_TRUE(writeSyntheticRecords(file, 40000, 11));
-        LoadOptions options;
-        options.lambda = 0.4; // the label the rounding bounds below were measured with
-        data_ = loadAll(file, options);
+        data_ = loadAll(file, LoadOptions{});
         shuffleSamples(data_, 0, data_.size(), 9);
         trainCount_ = data_.size() - 2000;
         state_.net = makeNetwork(32, 9);
@@ -280,14 +279,12 @@ TEST(Records, FilterAndLabelFollowTheSideToMove) {
             out.write(reinterpret_cast<const char*>(b), RECORD_BYTES);
         }
     }
-    LoadOptions options;
-    options.lambda = 0.4;
-    const std::vector<Sample> read = loadAll(file, options);
+    const std::vector<Sample> read = loadAll(file, LoadOptions{});
     size_t k = 0;
     for (const Case& c : cases) {
         if (!c.kept) continue;
         ASSERT_LT(k, read.size());
-        EXPECT_NEAR(read[k].target, c.label, 1e-6) << "ply " << c.ply << " score " << c.score;
+        EXPECT_NEAR(sampleLabel(read[k], 0.4f), c.label, 1e-6) << "ply " << c.ply << " score " << c.score;
         EXPECT_EQ(read[k].blackToMove, (c.flags & RECORD_BLACK_TO_MOVE) ? 1 : 0);
         k++;
     }
@@ -301,11 +298,20 @@ TEST(Position, FeaturesOfBothViewsAndBadFens) {
     // square d7 ^ 56 = d2 in its view; in White's view it is an enemy pawn on d7.
     ASSERT_TRUE(sampleFromFen("8/3p4/8/8/8/8/8/4K2k b - - 0 1", s, error)) << error;
     uint16_t us[MAX_ACTIVE], them[MAX_ACTIVE];
-    ASSERT_EQ(sampleFeatures(s, us, them), 3);
+    ASSERT_EQ(sampleFeatures(s, us, them, false), 3);
     const std::vector<uint16_t> black(us, us + 3), white(them, them + 3);
     // Lowest square first: e1 (4), h1 (7), d7 (51).
     EXPECT_EQ(white, (std::vector<uint16_t>{5 * 64 + 4, 384 + 5 * 64 + 7, 384 + 51}));
     EXPECT_EQ(black, (std::vector<uint16_t>{384 + 5 * 64 + 60, 5 * 64 + 63, 11}));
+    // Mirrored: both kings stand on e-h, so both views flip the files.
+    ASSERT_EQ(sampleFeatures(s, us, them, true), 3);
+    EXPECT_EQ(std::vector<uint16_t>(them, them + 3), (std::vector<uint16_t>{5 * 64 + 3, 384 + 5 * 64 + 0, 384 + 52}));
+    EXPECT_EQ(std::vector<uint16_t>(us, us + 3), (std::vector<uint16_t>{384 + 5 * 64 + 59, 5 * 64 + 56, 12}));
+    // Only the view whose king is on e-h flips: White's king d1, Black's h1.
+    ASSERT_TRUE(sampleFromFen("8/3p4/8/8/8/8/8/3K3k w - - 0 1", s, error)) << error;
+    ASSERT_EQ(sampleFeatures(s, us, them, true), 3);
+    EXPECT_EQ(std::vector<uint16_t>(us, us + 3), (std::vector<uint16_t>{5 * 64 + 3, 384 + 5 * 64 + 7, 384 + 51}));
+    EXPECT_EQ(std::vector<uint16_t>(them, them + 3), (std::vector<uint16_t>{384 + 5 * 64 + 60, 5 * 64 + 56, 12}));
 
     for (const char* bad : {"", "8/8/8/8/8/8/8/8 w", "4k3/8/8/8/8/8/8/4K3", "4k3/8/8/8/8/8/8/4K3 x",
                             "4k3/8/8/8/8/8/8/4K2 w", "4k3/8/8/8/8/8/8/4K4 w", "4k3/8/8/8/8/8/8 w",
