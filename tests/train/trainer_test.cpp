@@ -140,33 +140,51 @@ TEST_F(TrainedNet, QuantisedFileTracksTheFloatNetAndBothViewsAgree) {
     EXPECT_LT(networkOutput(state_.net, positions[2]) * NET_SCALE, -400);
 }
 
+// With both schedules moving in every batch, a resumed run, its schedules read back from the
+// checkpoint, takes the steps the uninterrupted run took.
 TEST(Trainer, ResumedRunEqualsAnUninterruptedOne) {
     const std::string file = (tempDir() / "resume.bin").string();
     ASSERT_TRUE(writeSyntheticRecords(file, 6000, 4));
     const std::vector<Sample> loaded = loadAll(file, LoadOptions{});
     const size_t trainCount = loaded.size() - 300;
     std::ostringstream log;
+    const auto run = [](int epochs) {
+        TrainOptions o = smallRun(epochs);
+        o.schedule.cosine = true;
+        o.schedule.lrEndFactor = 0.01;
+        o.schedule.lambdaStart = 0.2;
+        o.schedule.lambdaEnd = 0.6;
+        return o;
+    };
 
     std::vector<Sample> data = loaded;
     Checkpoint whole;
     whole.net = makeNetwork(32, 9);
     whole.seed = 9;
-    ASSERT_TRUE(trainRun(smallRun(4), data, trainCount, whole, log));
+    ASSERT_TRUE(trainRun(run(4), data, trainCount, whole, log));
 
-    TrainOptions firstHalf = smallRun(2);
-    firstHalf.out = (tempDir() / "half").string();
+    // The first two of the four epochs, saved as the run saves them.
     data = loaded;
     Checkpoint half;
     half.net = makeNetwork(32, 9);
     half.seed = 9;
-    ASSERT_TRUE(trainRun(firstHalf, data, trainCount, half, log));
-    Checkpoint resumed;
+    {
+        Trainer trainer(run(4), half);
+        for (int e = 0; e < 2; e++) trainer.epoch(data, trainCount);
+    }
+    half.schedule = run(4).schedule;
+    const std::string saved = (tempDir() / "half-e2.ckpt").string();
     std::string error;
-    ASSERT_TRUE(readCheckpoint(firstHalf.out + "-e2.ckpt", resumed, error)) << error;
+    ASSERT_TRUE(writeCheckpoint(saved, half, error)) << error;
+    Checkpoint resumed;
+    ASSERT_TRUE(readCheckpoint(saved, resumed, error)) << error;
     EXPECT_EQ(resumed.epoch, 2u);
+    ASSERT_TRUE(resumed.hasSchedule);
+    TrainOptions rest = smallRun(4);  // the schedules as the command line's resume takes them
+    rest.schedule = resumed.schedule;
     data = loaded;
     std::ostringstream resumedLog;
-    ASSERT_TRUE(trainRun(smallRun(4), data, trainCount, resumed, resumedLog));
+    ASSERT_TRUE(trainRun(rest, data, trainCount, resumed, resumedLog));
 
     EXPECT_EQ(resumedLog.str().rfind("epoch 3 ", 0), 0u) << resumedLog.str();
     EXPECT_EQ(resumed.epoch, 4u);
@@ -174,6 +192,57 @@ TEST(Trainer, ResumedRunEqualsAnUninterruptedOne) {
     EXPECT_EQ(resumed.net.params, whole.net.params);
     EXPECT_EQ(resumed.m, whole.m);
     EXPECT_EQ(resumed.v, whole.v);
+}
+
+TEST(Trainer, SchedulesRunFromTheirStartToTheirEnd) {
+    Schedule cosine;
+    cosine.cosine = true;
+    cosine.lambdaStart = 0.2;
+    cosine.lambdaEnd = 0.4;
+    Schedule step;
+    struct Case {
+        const Schedule* s;
+        double progress, lr, lambda;
+    } cases[] = {
+        {&cosine, 0, 0.001, 0.2},
+        {&cosine, 0.5, 0.001 * (1 + 0.00243) / 2, 0.3},
+        {&cosine, 1, 0.001 * 0.00243, 0.4},
+        {&step, 0.74, 0.001, 0.1},
+        {&step, 0.75, 0.0001, 0.1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(learningRate(*c.s, c.progress), c.lr, 1e-9) << c.progress;
+        EXPECT_NEAR(resultWeight(*c.s, c.progress), c.lambda, 1e-7) << c.progress;
+    }
+}
+
+// A rate far too high drives the output weights to their clip, where 512 of them could
+// overflow the engine's output sum: the run keeps every bucket within the bound, so that each
+// network it saves is written.
+TEST(Trainer, EveryNetworkARunSavesIsWritten) {
+    const std::string file = (tempDir() / "wild.bin").string();
+    ASSERT_TRUE(writeSyntheticRecords(file, 20000, 5));
+    std::vector<Sample> data = loadAll(file, LoadOptions{});
+    shuffleSamples(data, 0, data.size(), 2);
+    TrainOptions o;
+    o.hidden = 256;
+    o.epochs = 2;
+    o.batch = 512;
+    o.schedule.lr = 0.3;
+    o.weightDecay = 0;
+    o.saveEvery = 1;
+    o.seed = 2;
+    o.out = (tempDir() / "wild").string();
+    Checkpoint state;
+    state.net = makeNetwork(256, 2);
+    state.seed = 2;
+    std::ostringstream log;
+    ASSERT_TRUE(trainRun(o, data, data.size() - 200, state, log));
+    for (int e = 1; e <= 2; e++) {
+        QuantNet q;
+        std::string error;
+        EXPECT_TRUE(readNetFile(o.out + "-e" + std::to_string(e) + ".nnue", q, error)) << log.str();
+    }
 }
 
 TEST(Trainer, ExporterRefusesWhatTheEngineCouldOverflowOn) {

@@ -167,6 +167,26 @@ void Trainer::update(int thread, size_t count, float lr) {
     }
 }
 
+// The output sum's bound (netBoundsFit): a bucket's quantised terms of one sign may sum to no
+// more than int32 allows. A step that breaks it scales that sign's weights of the bucket down,
+// leaving room for rounding, so that every network of the run can be written.
+void Trainer::boundOutputSums() {
+    Network& net = state_.net;
+    const size_t width = 2 * size_t(net.hidden);
+    const double limit = double(INT32_MAX) / (double(QA) * QA) - 0.5 * double(width);
+    for (int b = 0; b < net.buckets; b++) {
+        float* w = net.params.data() + net.outputWeights() + b * width;
+        double sums[2] = {0, 0};  // of the positive, the negative weights, quantised
+        for (size_t i = 0; i < width; i++) sums[w[i] < 0] += std::fabs(double(w[i])) * QB;
+        for (int sign = 0; sign < 2; sign++) {
+            if (sums[sign] <= limit) continue;
+            const float factor = float(limit / sums[sign] * (1 - 1e-6));
+            for (size_t i = 0; i < width; i++)
+                if ((w[i] < 0) == bool(sign)) w[i] *= factor;
+        }
+    }
+}
+
 float learningRate(const Schedule& s, double progress) {
     if (s.cosine) {
         const double low = s.lr * s.lrEndFactor;
@@ -199,6 +219,7 @@ EpochReport Trainer::epoch(std::vector<Sample>& data, size_t trainCount) {
         // The step schedule takes the epoch's start, so that its drop falls between epochs.
         const float lr = learningRate(opt_.schedule, opt_.schedule.cosine ? progress : double(e) / opt_.epochs);
         pool_.run([&](int t) { update(t, n, lr); });
+        boundOutputSums();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double sum = 0;

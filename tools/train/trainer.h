@@ -71,6 +71,7 @@ private:
     };
     void gradients(ThreadState& t, const Sample* s, size_t n, float lambda);
     void update(int thread, size_t count, float lr);
+    void boundOutputSums();
 
     TrainOptions opt_;
     Checkpoint& state_;
