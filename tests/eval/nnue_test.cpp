@@ -392,6 +392,11 @@ TEST_F(Nnue, FilesThatCannotBeUsedAreRefusedAndAGoodOneLoads) {
     char reason[256] = "";
     ASSERT_TRUE(loadNetworkFile(good.c_str(), reason, sizeof reason)) << reason;
     EXPECT_STREQ(netSourceName(), good.c_str());
+    EXPECT_STREQ(netArchitectureName(), "(768 -> 256) x 2 -> 1");
+    const std::string v2 = writeFile("v2.nnue", fixtureImage(2, NET_VERSION_2));
+    ASSERT_TRUE(loadNetworkFile(v2.c_str(), reason, sizeof reason)) << reason;
+    EXPECT_STREQ(netArchitectureName(), "(768 -> 256) x 2 -> 8 buckets, mirrored");
+    // The network the build embeds, whichever version it is.
     ASSERT_TRUE(loadEmbeddedNetwork(reason, sizeof reason)) << reason;
     EXPECT_STREQ(netSourceName(), "<embedded>");
 }
