@@ -25,10 +25,10 @@ grep -q '^epoch 3 ' <<<"$out" && ! grep -q '^epoch [12] ' <<<"$out" || fail "res
 # The schedules a run starts with go on after a resume that names none of them.
 out=$("$TRAIN" train --hidden 16 --epochs 2 --batch 1024 --save-every 1 --schedule cosine --lr-end-factor 0.05 \
     --lambda-start 0.2 --lambda-end 0.4 --out "$DIR/c" "$DIR/s.bin") || fail "train with schedules: $out"
-grep -q '^lr 0.001, cosine to 0.00005.*, lambda 0.2 to 0.4$' <<<"$out" || fail "schedules not taken: $out"
+grep -q '^lr 0.001, cosine to 5e-05, lambda 0.2 to 0.4$' <<<"$out" || fail "schedules not taken: $out"
 out=$("$TRAIN" train --epochs 2 --batch 1024 --out "$DIR/c" --resume "$DIR/c-e1.ckpt" "$DIR/s.bin") ||
     fail "resume with schedules: $out"
-grep -q '^lr 0.001, cosine to 0.00005.*, lambda 0.2 to 0.4$' <<<"$out" || fail "resume lost the schedules: $out"
+grep -q '^lr 0.001, cosine to 5e-05, lambda 0.2 to 0.4$' <<<"$out" || fail "resume lost the schedules: $out"
 out=$("$TRAIN" train --epochs 2 --batch 1024 --lambda 0.3 --out "$DIR/c" --resume "$DIR/c-e1.ckpt" "$DIR/s.bin") ||
     fail "resume with a new lambda: $out"
 grep -q 'lambda 0.3 to 0.3$' <<<"$out" || fail "--lambda on resume not taken as both ends: $out"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -315,8 +316,12 @@ int trainCommand(const std::vector<std::string>& args) {
               << (state.net.mirrored ? ", mirrored" : "") << ", " << opt.epochs << " epochs, batch " << opt.batch
               << ", " << opt.threads << (opt.threads == 1 ? " thread" : " threads") << "\n";
     const Schedule& sc = opt.schedule;
-    std::cout << "lr " << sc.lr << (sc.cosine ? ", cosine to " + std::to_string(sc.lr * sc.lrEndFactor) : ", step")
-              << ", lambda " << sc.lambdaStart << " to " << sc.lambdaEnd << "\n";
+    std::ostringstream schedule;
+    schedule << "lr " << sc.lr;
+    if (sc.cosine) schedule << ", cosine to " << sc.lr * sc.lrEndFactor;
+    else schedule << ", tenfold lower from " << sc.dropAt << " of the run";
+    schedule << ", lambda " << sc.lambdaStart << " to " << sc.lambdaEnd << "\n";
+    std::cout << schedule.str();
     return trainRun(opt, data, trainCount, state, std::cout) ? 0 : 1;
 }
 
