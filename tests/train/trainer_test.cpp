@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "dataset.h"
@@ -192,6 +193,41 @@ TEST(Trainer, ResumedRunEqualsAnUninterruptedOne) {
     EXPECT_EQ(resumed.net.params, whole.net.params);
     EXPECT_EQ(resumed.m, whole.m);
     EXPECT_EQ(resumed.v, whole.v);
+}
+
+// A checkpoint written before the schedules were kept (version 1: a 64-byte header, the first
+// architecture) still reads, as that architecture and without schedules.
+TEST(Trainer, FirstVersionCheckpointsStillRead) {
+    Checkpoint c;
+    c.net = makeNetwork(8, 3, NET_VERSION_1);
+    c.m.assign(c.net.size(), 0.25f);
+    c.v.assign(c.net.size(), 0.5f);
+    c.epoch = 7;
+    c.step = 1234;
+    const std::string path = (tempDir() / "old.ckpt").string();
+    std::string error;
+    ASSERT_TRUE(writeCheckpoint(path, c, error)) << error;
+    std::vector<uint8_t> b;
+    {
+        std::ifstream in(path, std::ios::binary);
+        b.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    b.erase(b.begin() + 64, b.begin() + 112);  // the fields version 2 added
+    b[8] = 1;
+    b.resize(b.size() - 4);
+    const uint32_t sum = netChecksum(b.data(), b.size());
+    for (int i = 0; i < 4; i++) b.push_back(uint8_t(sum >> (8 * i)));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    Checkpoint r;
+    ASSERT_TRUE(readCheckpoint(path, r, error)) << error;
+    EXPECT_EQ(r.net.version, NET_VERSION_1);
+    EXPECT_EQ(r.net.buckets, 1);
+    EXPECT_FALSE(r.net.mirrored);
+    EXPECT_FALSE(r.hasSchedule);
+    EXPECT_EQ(r.epoch, 7u);
+    EXPECT_EQ(r.step, 1234u);
+    EXPECT_EQ(r.net.params, c.net.params);
+    EXPECT_EQ(r.v, c.v);
 }
 
 TEST(Trainer, SchedulesRunFromTheirStartToTheirEnd) {
