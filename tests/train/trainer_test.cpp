@@ -207,14 +207,16 @@ TEST(Trainer, FirstVersionCheckpointsStillRead) {
     const std::string path = (tempDir() / "old.ckpt").string();
     std::string error;
     ASSERT_TRUE(writeCheckpoint(path, c, error)) << error;
-    std::vector<uint8_t> b;
+    std::string bytes;
     {
         std::ifstream in(path, std::ios::binary);
-        b.assign(std::istreambuf_iterator<char>(in), {});
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
-    b.erase(b.begin() + 64, b.begin() + 112);  // the fields version 2 added
+    ASSERT_GT(bytes.size(), 116u);
+    // Without the fields version 2 added (bytes 64 to 112) and the checksum, which is redone.
+    std::vector<uint8_t> b(bytes.begin(), bytes.begin() + 64);
+    b.insert(b.end(), bytes.begin() + 112, bytes.end() - 4);
     b[8] = 1;
-    b.resize(b.size() - 4);
     const uint32_t sum = netChecksum(b.data(), b.size());
     for (int i = 0; i < 4; i++) b.push_back(uint8_t(sum >> (8 * i)));
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
