@@ -1,6 +1,7 @@
 #include "eval/nnue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,44 +146,13 @@ constexpr NetPath PATH_IN_USE = NET_PATH_PLAIN;
 
 void say(char* reason, size_t n, const char* text) { std::snprintf(reason, n, "%s", text); }
 
-// The bounds that keep the integer evaluation exact; false, with the reason, when one fails.
-bool rangesFit(const uint8_t* payload, char* reason, size_t n) {
-    const uint8_t* weights = payload;
-    const uint8_t* bias = payload + 2 * NET_INPUTS * N;
-    const uint8_t* out = bias + 2 * N;
-    // An accumulator holds the bias and at most 32 rows (the pieces), whatever their order.
-    for (int i = 0; i < N; i++) {
-        int mags[NET_INPUTS];
-        for (uint32_t f = 0; f < NET_INPUTS; f++) mags[f] = std::abs(int(readI16(weights + 2 * (f * N + i))));
-        std::nth_element(mags, mags + 32, mags + NET_INPUTS, [](int a, int b) { return a > b; });
-        int bound = std::abs(int(readI16(bias + 2 * i)));
-        for (int k = 0; k < 32; k++) bound += mags[k];
-        if (bound > INT16_MAX) {
-            std::snprintf(reason, n, "hidden unit %d can reach %d with 32 pieces, beyond 16-bit range", i, bound);
-            return false;
-        }
-    }
-    // The clipped value times the output weight is formed in int16; the sum of the
-    // squared terms in int32.
-    int64_t worst = 0;
-    for (int i = 0; i < 2 * N; i++) {
-        const int w = readI16(out + 2 * i);
-        if (w < -128 || w > 128) {
-            std::snprintf(reason, n, "output weight %d is %d, beyond +-128", i, w);
-            return false;
-        }
-        worst += int64_t(NET_QA) * NET_QA * std::abs(w);
-    }
-    if (worst > INT32_MAX) {
-        std::snprintf(reason, n, "the output sum can reach %lld, beyond 32-bit range", (long long)worst);
-        return false;
-    }
-    return true;
-}
+char netArchitecture[96] = "none";
 
 } // namespace
 
 const char* netSourceName() { return netSource; }
+
+const char* netArchitectureName() { return netArchitecture; }
 
 bool loadNetwork(const uint8_t* data, size_t size, char* reason, size_t n) {
     if (size < size_t(NET_HEADER_BYTES)) {
@@ -196,12 +166,15 @@ bool loadNetwork(const uint8_t* data, size_t size, char* reason, size_t n) {
     const uint32_t version = readU32(data + 8), arch = readU32(data + 12), inputs = readU32(data + 16),
                    hidden = readU32(data + 20), qa = readU32(data + 24), qb = readU32(data + 28),
                    scale = readU32(data + 32), length = readU32(data + 36), checksum = readU32(data + 40);
-    if (version != NET_VERSION) {
-        std::snprintf(reason, n, "format version %u, this program reads version %u", version, NET_VERSION);
+    NetShape shape{};
+    if (!netShapeOf(version, shape)) {
+        std::snprintf(reason, n, "format version %u, this program reads versions %u and %u", version, NET_VERSION_1,
+                      NET_VERSION_2);
         return false;
     }
-    if (arch != NET_ARCH_SCRELU) {
-        std::snprintf(reason, n, "architecture %u, this program evaluates architecture %u", arch, NET_ARCH_SCRELU);
+    if (arch != shape.arch) {
+        std::snprintf(reason, n, "architecture %u in a version %u file, which holds architecture %u", arch, version,
+                      shape.arch);
         return false;
     }
     if (inputs != NET_INPUTS || hidden != uint32_t(N)) {
@@ -214,7 +187,7 @@ bool loadNetwork(const uint8_t* data, size_t size, char* reason, size_t n) {
                       scale, NET_QA, NET_QB, NET_MAX_SCALE);
         return false;
     }
-    const size_t payload = netPayloadBytes(N);
+    const size_t payload = netPayloadBytes(N, shape.buckets);
     if (length != payload) {
         std::snprintf(reason, n, "payload length %u in the header, %llu for this network", length,
                       (unsigned long long)payload);
@@ -232,16 +205,30 @@ bool loadNetwork(const uint8_t* data, size_t size, char* reason, size_t n) {
         std::snprintf(reason, n, "checksum mismatch (header %08x, payload %08x)", checksum, sum);
         return false;
     }
-    if (!rangesFit(p, reason, n)) return false;
+    // Read aside and checked there, so that a refused network leaves the one in use whole.
+    std::vector<int16_t> values(payload / 2);
+    for (size_t i = 0; i < values.size(); i++) values[i] = readI16(p + 2 * i);
+    const int16_t* weights = values.data();
+    const int16_t* bias = weights + NET_INPUTS * N;
+    const int16_t* out = bias + N;
+    const int16_t* outBias = out + shape.buckets * 2 * N;
+    if (!netBoundsFit(weights, bias, out, N, shape.buckets, NET_QA, reason, n)) return false;
 
-    for (size_t i = 0; i < NET_INPUTS * N; i++) network.featureWeights[i] = readI16(p + 2 * i);
-    p += 2 * NET_INPUTS * N;
-    for (int i = 0; i < N; i++) network.bias[i] = readI16(p + 2 * i);
-    p += 2 * N;
-    for (int i = 0; i < 2 * N; i++) network.outWeights[i] = readI16(p + 2 * i);
-    p += 4 * N;
-    network.outBias = readI16(p);
+    std::memcpy(network.featureWeights, weights, sizeof network.featureWeights);
+    std::memcpy(network.bias, bias, sizeof network.bias);
+    std::memset(network.outWeights, 0, sizeof network.outWeights);
+    std::memset(network.outBias, 0, sizeof network.outBias);
+    std::memcpy(network.outWeights, out, sizeof(int16_t) * 2 * N * shape.buckets);
+    std::memcpy(network.outBias, outBias, sizeof(int16_t) * shape.buckets);
     network.scale = int32_t(scale);
+    network.buckets = shape.buckets;
+    network.version = version;
+    network.mirrored = shape.mirrored;
+    if (shape.buckets > 1)
+        std::snprintf(netArchitecture, sizeof netArchitecture, "(768 -> %d) x 2 -> %d buckets%s", N, shape.buckets,
+                      shape.mirrored ? ", mirrored" : "");
+    else
+        std::snprintf(netArchitecture, sizeof netArchitecture, "(768 -> %d) x 2 -> 1", N);
     netReady = true;
     netGeneration++;
     return true;
@@ -298,9 +285,11 @@ void recordNetChange(NetChange& c, Move m, int side) {
         // The king "takes" its rook on to; either may end on the other's square or its own.
         const int kt = (from & 56) + (to > from ? 6 : 2), rt = kt - (to > from ? 1 : -1);
         c = {2, 2, {uint16_t(whiteFeature(side, KING, kt)), uint16_t(whiteFeature(side, ROOK, rt))},
-             {uint16_t(whiteFeature(side, KING, from)), uint16_t(whiteFeature(side, ROOK, to))}};
+             {uint16_t(whiteFeature(side, KING, from)), uint16_t(whiteFeature(side, ROOK, to))},
+             uint8_t(network.mirrored && netMirrored(from) != netMirrored(kt) ? 1 << side : 0)};
         return;
     }
+    c.refresh = piece == KING && network.mirrored && netMirrored(from) != netMirrored(to) ? uint8_t(1 << side) : 0;
     c.adds = 1;
     c.subs = 1;
     c.sub[0] = uint16_t(whiteFeature(side, piece, from));
@@ -317,44 +306,79 @@ void recordNetChange(NetChange& c, Move m, int side) {
     }
 }
 
-void netRefresh(const Board& pos, NetAccumulator& acc) {
-    for (int view = 0; view < 2; view++) std::memcpy(acc[view], network.bias, sizeof network.bias);
+namespace {
+
+// A view's index of a feature given as White's, its files flipped when mirrored.
+inline int viewFeature(int w, int view, bool mirrored) {
+    return (view == WHITE ? w : blackFeature(w)) ^ (mirrored ? 7 : 0);
+}
+
+// One view from scratch, every row in one pass of the kernel; returns whether it is mirrored.
+bool refreshView(const Board& pos, int16_t* acc, int view) {
     static constexpr int PIECES[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
+    const bool mirrored = network.mirrored && netMirrored(pos.kingSquare[view]);
+    const int16_t* rows[64];
+    int count = 0;
     for (int colour = 0; colour < 2; colour++)
         for (int piece : PIECES) {
             Bitboard b = pos.pieceBoard[piece] & pos.colourBoard[colour];
             while (b) {
                 const int w = whiteFeature(colour, piece, popLowest(b));
-                const int16_t* rw = &network.featureWeights[w * N];
-                const int16_t* rb = &network.featureWeights[blackFeature(w) * N];
-                NET_UPDATE(acc[WHITE], acc[WHITE], &rw, 1, nullptr, 0);
-                NET_UPDATE(acc[BLACK], acc[BLACK], &rb, 1, nullptr, 0);
+                rows[count++] = &network.featureWeights[viewFeature(w, view, mirrored) * N];
             }
         }
+    NET_UPDATE(acc, network.bias, rows, count, nullptr, 0);
+    return mirrored;
 }
 
-void netApply(const NetAccumulator& src, NetAccumulator& dst, const NetChange& c) {
-    const int16_t* add[2];
-    const int16_t* sub[2];
+} // namespace
+
+void netRefresh(const Board& pos, NetAccumulator& acc) {
+    for (int view = 0; view < 2; view++) refreshView(pos, acc[view], view);
+}
+
+void netRefreshEntry(NetEntry& e, const Board& pos) {
     for (int view = 0; view < 2; view++) {
-        for (int a = 0; a < c.adds; a++)
-            add[a] = &network.featureWeights[(view == WHITE ? c.add[a] : blackFeature(c.add[a])) * N];
-        for (int s = 0; s < c.subs; s++)
-            sub[s] = &network.featureWeights[(view == WHITE ? c.sub[s] : blackFeature(c.sub[s])) * N];
-        NET_UPDATE(dst[view], src[view], add, c.adds, sub, c.subs);
+        e.mirrored[view] = refreshView(pos, e.acc[view], view);
+        e.computed[view] = true;
     }
 }
 
-int netOutput(const int16_t* us, const int16_t* them) {
-    const int64_t sum = NET_OUTPUT(us, them, network.outWeights);
-    const int64_t v = (sum / NET_QA + network.outBias) * network.scale / (NET_QA * NET_QB);
+void netBringUp(NetEntry* stack, int top, const Board& pos) {
+    for (int view = 0; view < 2; view++) {
+        if (stack[top].computed[view]) continue;
+        int i = top;
+        while (!stack[i].computed[view] && !(stack[i].change.refresh >> view & 1)) i--;
+        if (!stack[i].computed[view]) {
+            stack[top].mirrored[view] = refreshView(pos, stack[top].acc[view], view);
+            stack[top].computed[view] = true;
+            continue;
+        }
+        const bool mirrored = stack[i].mirrored[view];
+        for (; i < top; i++) {
+            const NetChange& c = stack[i + 1].change;
+            const int16_t* add[2];
+            const int16_t* sub[2];
+            for (int a = 0; a < c.adds; a++) add[a] = &network.featureWeights[viewFeature(c.add[a], view, mirrored) * N];
+            for (int s = 0; s < c.subs; s++) sub[s] = &network.featureWeights[viewFeature(c.sub[s], view, mirrored) * N];
+            NET_UPDATE(stack[i + 1].acc[view], stack[i].acc[view], add, c.adds, sub, c.subs);
+            stack[i + 1].mirrored[view] = mirrored;
+            stack[i + 1].computed[view] = true;
+        }
+    }
+}
+
+int netOutput(const int16_t* us, const int16_t* them, int men) {
+    const int bucket = network.buckets > 1 ? netOutputBucket(men) : 0;
+    const int64_t sum = NET_OUTPUT(us, them, network.outWeights[bucket]);
+    const int64_t v = (sum / NET_QA + network.outBias[bucket]) * network.scale / (NET_QA * NET_QB);
     return int(std::clamp<int64_t>(v, -NET_EVAL_LIMIT, NET_EVAL_LIMIT));
 }
 
 int netEvaluate(const Board& pos, int side) {
     alignas(64) NetAccumulator acc;
     netRefresh(pos, acc);
-    return netOutput(acc[side], acc[side ^ 1]);
+    return netOutput(acc[side], acc[side ^ 1], std::popcount(pos.occupied));
 }
 
 const NetKernels* netKernels(NetPath path) {

@@ -1,6 +1,7 @@
 #pragma once
-// The network: (768 -> NET_HIDDEN) x 2 -> 1 with SCReLU, quantised to int16 (file layout in
-// eval/netfile.h). Its evaluation is a pure function of two accumulators, which the search
+// The network: (768 -> NET_HIDDEN) x 2 -> 1 with SCReLU, or in version 2 the same with inputs
+// mirrored by the viewer's king and 8 output buckets by material, quantised to int16 (file
+// layout in eval/netfile.h). Its evaluation is a pure function of two accumulators, which the search
 // thread keeps (search/searchthread.h); this unit holds the one loaded network, its loading
 // and checks, and the accumulator arithmetic with its SIMD paths.
 #include <cstddef>
@@ -15,11 +16,14 @@ inline constexpr int NET_QB = 64;
 inline constexpr int NET_MAX_SCALE = 4096;
 
 struct alignas(64) Network {
-    int16_t featureWeights[NET_INPUTS * NET_HIDDEN]; // a row of NET_HIDDEN per feature
+    int16_t featureWeights[NET_INPUTS * NET_HIDDEN];             // a row of NET_HIDDEN per feature
     int16_t bias[NET_HIDDEN];
-    int16_t outWeights[2 * NET_HIDDEN];              // the side to move's half first
-    int16_t outBias;
+    int16_t outWeights[NET_OUTPUT_BUCKETS][2 * NET_HIDDEN];      // a bucket's row, the side to move's half first
+    int16_t outBias[NET_OUTPUT_BUCKETS];
     int32_t scale;
+    int32_t buckets;    // output rows in use: 1 (version 1) or NET_OUTPUT_BUCKETS
+    uint32_t version;   // the file's format version
+    bool mirrored;      // a view flips the files while its king stands on files e-h
 };
 
 // The network in use. Written only by the loaders, between searches; read by every search
@@ -32,6 +36,8 @@ extern uint32_t netGeneration;
 extern bool nnueEnabled;
 // The network's source as the EvalFile option shows it: "<embedded>" or the path loaded.
 const char* netSourceName();
+// The loaded network's architecture in words, e.g. "(768 -> 256) x 2 -> 1".
+const char* netArchitectureName();
 
 // Loads a network image, after every check of its header, length, checksum and ranges
 // (none of the sums the evaluation forms may overflow). On refusal returns false, puts the
@@ -42,10 +48,13 @@ bool loadNetworkFile(const char* path, char* reason, size_t reasonSize);
 // The network built into the program (nets/zandorth.nnue).
 bool loadEmbeddedNetwork(char* reason, size_t reasonSize);
 
-// Feature changes of one move, as White sees them: index colour * 384 + type * 64 + square.
+// Feature changes of one move, as White sees them unmirrored: index colour * 384 + type * 64 +
+// square. refresh has bit side set when the mover's king crossed the d/e line of a mirrored
+// network: that view is then built from scratch, not from the changes.
 struct NetChange {
     uint8_t adds, subs;
     uint16_t add[2], sub[2];
+    uint8_t refresh;
 };
 // The changes m (made by side, from the board before it) brings: a quiet move one out and
 // one in, a capture two out, castling two and two, a promotion the pawn out and its piece in.
@@ -55,10 +64,25 @@ void recordNetChange(NetChange& c, Move m, int side);
 using NetAccumulator = int16_t[2][NET_HIDDEN];
 // From scratch: biases plus the rows of every piece on the board.
 void netRefresh(const Board& pos, NetAccumulator& acc);
-// dst = src with the changes applied.
-void netApply(const NetAccumulator& src, NetAccumulator& dst, const NetChange& c);
-// Centipawns for the side whose accumulator is us, within +-NET_EVAL_LIMIT.
-int netOutput(const int16_t* us, const int16_t* them);
+
+// One entry of a search thread's accumulator stack: the accumulators of a node, and the
+// feature changes of the move that led to it from the entry below. A view's computed is
+// false until an evaluation needs it; mirrored says how a computed view reads the files.
+struct alignas(64) NetEntry {
+    NetAccumulator acc;
+    NetChange change;
+    bool computed[2];
+    bool mirrored[2];
+};
+// Both views of e from scratch for pos.
+void netRefreshEntry(NetEntry& e, const Board& pos);
+// Brings both views of stack[top], whose board is pos, up to date: each from the last entry
+// below where that view is computed, through the changes between; from scratch when a king
+// crossing lies between (only the top's board is at hand). stack[0] is always computed.
+void netBringUp(NetEntry* stack, int top, const Board& pos);
+// Centipawns for the side whose accumulator is us, on a board of men men, within
+// +-NET_EVAL_LIMIT.
+int netOutput(const int16_t* us, const int16_t* them, int men);
 // Centipawns from side's point of view, refreshed from scratch (cross-checks and tests).
 int netEvaluate(const Board& pos, int side);
 

@@ -176,8 +176,7 @@ void beginNetSearch(SearchThread& t) {
     if (!t.useNet) return;
     t.netTop = 0;
     t.netKey = (uint64_t(netGeneration) + 1) * 0x9FB21C651E98DF25ULL;
-    netRefresh(t.board, t.netStack[0].acc);
-    t.netStack[0].computed = true;
+    netRefreshEntry(t.netStack[0], t.board);
 }
 
 int marginBucket(int x) {

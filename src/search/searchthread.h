@@ -3,6 +3,8 @@
 // search and the move ordering take it as their first parameter; only the transposition
 // table, the limits and the clock of the search (search/limits.h) and the thread pool are
 // shared between the threads.
+#include <bit>
+
 #include "eval/eval.h"
 #include "eval/nnue.h"
 #include "position/board.h"
@@ -10,15 +12,6 @@
 #include "search/params.h"
 
 inline constexpr int EVAL_CACHE_BITS = 14;
-
-// One entry of the accumulator stack: the accumulators of a node, and the feature changes of
-// the move that led to it from the entry below. computed is false until an evaluation needs
-// the accumulators; they are then brought up from the last computed entry below.
-struct alignas(64) NetEntry {
-    NetAccumulator acc;
-    NetChange change;
-    bool computed;
-};
 
 struct SearchThread {
     Position board;            // the root, copied in at the start of a search; then the node being searched
@@ -58,7 +51,7 @@ inline bool isHelper(const SearchThread& t) { return t.index != 0; }
 inline void netPush(SearchThread& t, Move m, int side) {
     if (!t.useNet) return;
     NetEntry& e = t.netStack[++t.netTop];
-    e.computed = false;
+    e.computed[WHITE] = e.computed[BLACK] = false;
     recordNetChange(e.change, m, side);
 }
 inline void netPop(SearchThread& t) {
@@ -72,14 +65,9 @@ void beginNetSearch(SearchThread& t);
 // random level a small error of the position's own, up to twice the level, stands in for
 // the designed evaluation's enlarged positional terms.
 inline int netScore(SearchThread& t, int side) {
-    int i = t.netTop;
-    while (!t.netStack[i].computed) i--;
-    for (; i < t.netTop; i++) {
-        netApply(t.netStack[i].acc, t.netStack[i + 1].acc, t.netStack[i + 1].change);
-        t.netStack[i + 1].computed = true;
-    }
+    netBringUp(t.netStack, t.netTop, t.board);
     const NetEntry& e = t.netStack[t.netTop];
-    int score = netOutput(e.acc[side], e.acc[side ^ 1]);
+    int score = netOutput(e.acc[side], e.acc[side ^ 1], std::popcount(t.board.occupied));
     if (t.randomLevel != 0) {
         const uint64_t mix = (t.board.hashKey ^ uint64_t(t.randomLevel)) * 0xD6E8FEB86659FD93ULL;
         score += int((mix >> 32) % uint64_t(4 * t.randomLevel + 1)) - 2 * t.randomLevel;

@@ -45,32 +45,36 @@ void putI16(std::vector<uint8_t>& b, size_t at, int v) {
     b[at + 1] = uint8_t((v >> 8) & 0xFF);
 }
 
-constexpr size_t PAYLOAD = netPayloadBytes(NET_HIDDEN);
 constexpr size_t BIAS_AT = NET_HEADER_BYTES + 2 * NET_INPUTS * NET_HIDDEN;
 constexpr size_t OUT_AT = BIAS_AT + 2 * NET_HIDDEN;
+constexpr uint32_t VERSIONS[] = {NET_VERSION_1, NET_VERSION_2};
+
+int bucketsOf(uint32_t version) { return version == NET_VERSION_1 ? 1 : NET_OUTPUT_BUCKETS; }
 
 void sealChecksum(std::vector<uint8_t>& b) { putU32(b, 40, netChecksum(b.data() + NET_HEADER_BYTES, b.size() - NET_HEADER_BYTES)); }
 
 // A network with no structure at all, large enough that the accumulators leave [0, QA] on
 // both sides, so that the clipping and every term count.
-std::vector<uint8_t> fixtureImage(uint64_t seed) {
+std::vector<uint8_t> fixtureImage(uint64_t seed, uint32_t version = NET_VERSION_1) {
     Rng rng{seed};
-    std::vector<uint8_t> b(NET_HEADER_BYTES + PAYLOAD);
+    const int buckets = bucketsOf(version);
+    const size_t payload = netPayloadBytes(NET_HIDDEN, buckets);
+    std::vector<uint8_t> b(NET_HEADER_BYTES + payload);
     std::memcpy(b.data(), NET_MAGIC, sizeof NET_MAGIC);
-    const uint32_t fields[] = {NET_VERSION, NET_ARCH_SCRELU, NET_INPUTS, uint32_t(NET_HIDDEN), NET_QA, NET_QB, 400,
-                               uint32_t(PAYLOAD)};
+    const uint32_t fields[] = {version, version == NET_VERSION_1 ? NET_ARCH_SCRELU : NET_ARCH_MIRRORED_BUCKETS,
+                               NET_INPUTS, uint32_t(NET_HIDDEN), NET_QA, NET_QB, 400, uint32_t(payload)};
     for (int i = 0; i < 8; i++) putU32(b, 8 + 4 * i, fields[i]);
     for (size_t i = 0; i < NET_INPUTS * NET_HIDDEN; i++) putI16(b, NET_HEADER_BYTES + 2 * i, rng.uniform(-60, 60));
     for (int i = 0; i < NET_HIDDEN; i++) putI16(b, BIAS_AT + 2 * i, rng.uniform(-100, 200));
-    for (int i = 0; i < 2 * NET_HIDDEN; i++) putI16(b, OUT_AT + 2 * i, rng.uniform(-100, 100));
-    putI16(b, OUT_AT + 4 * NET_HIDDEN, rng.uniform(-3000, 3000));
+    for (int i = 0; i < 2 * NET_HIDDEN * buckets; i++) putI16(b, OUT_AT + 2 * i, rng.uniform(-100, 100));
+    for (int k = 0; k < buckets; k++) putI16(b, OUT_AT + 4 * NET_HIDDEN * buckets + 2 * k, rng.uniform(-3000, 3000));
     sealChecksum(b);
     return b;
 }
 
-void loadFixture(uint64_t seed) {
+void loadFixture(uint64_t seed, uint32_t version = NET_VERSION_1) {
     initEngineTables();
-    const std::vector<uint8_t> image = fixtureImage(seed);
+    const std::vector<uint8_t> image = fixtureImage(seed, version);
     char reason[256] = "";
     ASSERT_TRUE(loadNetwork(image.data(), image.size(), reason, sizeof reason)) << reason;
 }
@@ -115,9 +119,12 @@ TEST_F(Nnue, IncrementalAccumulatorsEqualRefreshedOnes) {
         // King and rook change places on the g-file side.
         {"r4krb/pppppppp/8/8/8/8/PPPPPPPP/R4KRB w GAga - 0 1", true},
     };
-    int seen[KIND_COUNT] = {};
     auto t = std::make_unique<SearchThread>();
     NetAccumulator fresh;
+    for (uint32_t version : VERSIONS) {
+    SCOPED_TRACE(version);
+    loadFixture(1, version);
+    int seen[KIND_COUNT] = {}, crossings = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         Rng rng{uint64_t(c.fen[3])};
@@ -156,8 +163,10 @@ TEST_F(Nnue, IncrementalAccumulatorsEqualRefreshedOnes) {
                         if (kindOf(list.move[i]) != QUIET) rare.push_back(list.move[i]);
                     const Move m = !rare.empty() && rng.uniform(0, 1) ? rare[rng.next() % rare.size()]
                                                                         : list.move[rng.next() % uint64_t(list.count)];
+                    const int kingBefore = pos.kingSquare[side];
                     makeMove(pos, m, side);
                     netPush(*t, m, side);
+                    crossings += netMirrored(kingBefore) != netMirrored(pos.kingSquare[side]);
                     line.push_back({m, side});
                     side ^= 1;
                     seen[kindOf(m)]++;
@@ -171,16 +180,19 @@ TEST_F(Nnue, IncrementalAccumulatorsEqualRefreshedOnes) {
         }
     }
     for (int k = 0; k < KIND_COUNT; k++) EXPECT_GT(seen[k], 0) << "kind " << k << " never played";
+    EXPECT_GT(crossings, 20) << "kings seldom crossed the d/e line";
+    }
 }
 
 TEST(NnueSimd, EveryPathGivesThePlainPathsNumbers) {
     const NetKernels* plain = netKernels(NET_PATH_PLAIN);
     ASSERT_NE(plain, nullptr);
     Rng rng{7};
-    std::vector<int16_t> src(NET_HIDDEN), rows[4], a(NET_HIDDEN), b(NET_HIDDEN), w(2 * NET_HIDDEN);
+    std::vector<int16_t> src(NET_HIDDEN), rows[34], a(NET_HIDDEN), b(NET_HIDDEN), w(2 * NET_HIDDEN);
     std::vector<int16_t> want(NET_HIDDEN), got(NET_HIDDEN);
     for (auto& r : rows) r.resize(NET_HIDDEN);
-    const int changes[][2] = {{1, 1}, {1, 2}, {2, 2}, {1, 0}, {0, 0}};
+    // A move's changes, and a refresh's 32 rows in one pass.
+    const int changes[][2] = {{1, 1}, {1, 2}, {2, 2}, {1, 0}, {0, 0}, {32, 0}, {32, 2}};
     int compared = 0;
     for (int path = NET_PATH_SSE2; path < NET_PATH_COUNT; path++) {
         const NetKernels* k = netKernels(NetPath(path));
@@ -194,8 +206,9 @@ TEST(NnueSimd, EveryPathGivesThePlainPathsNumbers) {
             for (auto& v : a) v = int16_t(rng.uniform(-200, 400));
             for (auto& v : b) v = int16_t(rng.uniform(-200, 400));
             for (auto& v : w) v = int16_t(rng.uniform(-128, 128));
-            const int16_t* add[2] = {rows[0].data(), rows[1].data()};
-            const int16_t* sub[2] = {rows[2].data(), rows[3].data()};
+            const int16_t* add[32];
+            for (int i = 0; i < 32; i++) add[i] = rows[i].data();
+            const int16_t* sub[2] = {rows[32].data(), rows[33].data()};
             for (const auto& c : changes) {
                 plain->update(want.data(), src.data(), add, c[0], sub, c[1]);
                 k->update(got.data(), src.data(), add, c[0], sub, c[1]);
@@ -215,12 +228,40 @@ TEST_F(Nnue, ColourFlippedTwinScoresTheSame) {
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
         "6k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 0 1",
     };
-    for (const char* fen : fens) {
-        const Position p = positionOf(fen), q = positionOf(mirrorFen(fen).c_str());
-        const int v = netEvaluate(p, p.sideToMove);
-        EXPECT_EQ(v, netEvaluate(q, q.sideToMove)) << fen;
-        EXPECT_NE(v, -netEvaluate(p, p.sideToMove ^ 1)) << "the side to move makes no difference: " << fen;
+    for (uint32_t version : VERSIONS) {
+        loadFixture(1, version);
+        for (const char* fen : fens) {
+            const Position p = positionOf(fen), q = positionOf(mirrorFen(fen).c_str());
+            const int v = netEvaluate(p, p.sideToMove);
+            EXPECT_EQ(v, netEvaluate(q, q.sideToMove)) << version << ": " << fen;
+            EXPECT_NE(v, -netEvaluate(p, p.sideToMove ^ 1)) << "the side to move makes no difference: " << fen;
+        }
     }
+}
+
+// The files flipped (a-h, h-a) and no castling rights: the mirrored network sees the same
+// features, the first one another position. Each pair puts one king or both across the line.
+TEST_F(Nnue, MirroredNetworkScoresAPositionAsItsFileMirror) {
+    struct Case { const char* fen; const char* mirror; };
+    const Case cases[] = {
+        {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w - - 0 8",
+         "1kr1qb1r/pppb2pp/2np1n2/4p3/4PP2/2NP1N2/PPPB2PP/R1BKQ2R w - - 0 8"},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 0 1", "8/5p2/4p3/r5PK/k1p3R1/8/1P1P4/8 b - - 0 1"},
+        {"3k4/8/8/8/8/8/2P5/4K3 w - - 0 1", "4k3/8/8/8/8/8/5P2/3K4 w - - 0 1"},
+    };
+    int differ = 0;
+    for (uint32_t version : VERSIONS) {
+        loadFixture(4, version);
+        for (const Case& c : cases) {
+            const Position p = positionOf(c.fen), q = positionOf(c.mirror);
+            for (int side = 0; side < 2; side++) {
+                const int a = netEvaluate(p, side), b = netEvaluate(q, side);
+                if (version == NET_VERSION_2) EXPECT_EQ(a, b) << c.fen;
+                else differ += a != b;
+            }
+        }
+    }
+    EXPECT_GT(differ, 0) << "the unmirrored fixture cannot tell a position from its mirror";
 }
 
 // The cache keeps the two evaluations and the networks apart: no score of one is served
@@ -259,7 +300,8 @@ TEST_F(Nnue, DamagedImagesAreRefusedAndTheNetworkStays) {
         {"payload cut", [](std::vector<uint8_t>& b) { b.pop_back(); }, "too short"},
         {"byte added", [](std::vector<uint8_t>& b) { b.push_back(0); }, "too long"},
         {"magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, "magic"},
-        {"version", [](std::vector<uint8_t>& b) { putU32(b, 8, 2); }, "version"},
+        {"version", [](std::vector<uint8_t>& b) { putU32(b, 8, 3); }, "version"},
+        {"the other version's architecture", [](std::vector<uint8_t>& b) { putU32(b, 12, 3 - b[12]); }, "architecture"},
         {"architecture", [](std::vector<uint8_t>& b) { putU32(b, 12, 7); }, "architecture"},
         {"inputs", [](std::vector<uint8_t>& b) { putU32(b, 16, 769); }, "inputs"},
         {"hidden size", [](std::vector<uint8_t>& b) { putU32(b, 20, 128); }, "hidden units"},
@@ -282,7 +324,9 @@ TEST_F(Nnue, DamagedImagesAreRefusedAndTheNetworkStays) {
          "output weight 300"},
         {"output sum",
          [](std::vector<uint8_t>& b) {
-             for (int i = 0; i < 2 * NET_HIDDEN; i++) putI16(b, OUT_AT + 2 * i, i % 2 ? -128 : 128);
+             // In the last bucket: 512 x 128 x 255^2 overflows int32.
+             const size_t last = b.size() - NET_HEADER_BYTES == netPayloadBytes(NET_HIDDEN) ? 0 : NET_OUTPUT_BUCKETS - 1;
+             for (int i = 0; i < 2 * NET_HIDDEN; i++) putI16(b, OUT_AT + 2 * (last * 2 * NET_HIDDEN + i), 128);
              sealChecksum(b);
          },
          "output sum"},
@@ -292,9 +336,11 @@ TEST_F(Nnue, DamagedImagesAreRefusedAndTheNetworkStays) {
     before = network;
     const int score = netEvaluate(p, WHITE);
     const uint32_t generation = netGeneration;
+    for (uint32_t version : VERSIONS)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> image = fixtureImage(3);
+        SCOPED_TRACE(version);
+        std::vector<uint8_t> image = fixtureImage(3, version);
         c.damage(image);
         char reason[256] = "";
         EXPECT_FALSE(loadNetwork(image.data(), image.size(), reason, sizeof reason));
@@ -302,6 +348,15 @@ TEST_F(Nnue, DamagedImagesAreRefusedAndTheNetworkStays) {
         EXPECT_EQ(netGeneration, generation);
         EXPECT_EQ(std::memcmp(&before, &network, sizeof network), 0);
         EXPECT_EQ(netEvaluate(p, WHITE), score);
+    }
+    // Every partial sum of the output lies between the sums of its negative and its positive
+    // terms: weights of both signs at the limit load, though their magnitudes sum past int32.
+    for (uint32_t version : VERSIONS) {
+        std::vector<uint8_t> image = fixtureImage(3, version);
+        for (int i = 0; i < 2 * NET_HIDDEN * bucketsOf(version); i++) putI16(image, OUT_AT + 2 * i, i % 2 ? -128 : 128);
+        sealChecksum(image);
+        char reason[256] = "";
+        EXPECT_TRUE(loadNetwork(image.data(), image.size(), reason, sizeof reason)) << version << ": " << reason;
     }
 }
 
@@ -337,6 +392,11 @@ TEST_F(Nnue, FilesThatCannotBeUsedAreRefusedAndAGoodOneLoads) {
     char reason[256] = "";
     ASSERT_TRUE(loadNetworkFile(good.c_str(), reason, sizeof reason)) << reason;
     EXPECT_STREQ(netSourceName(), good.c_str());
+    EXPECT_STREQ(netArchitectureName(), "(768 -> 256) x 2 -> 1");
+    const std::string v2 = writeFile("v2.nnue", fixtureImage(2, NET_VERSION_2));
+    ASSERT_TRUE(loadNetworkFile(v2.c_str(), reason, sizeof reason)) << reason;
+    EXPECT_STREQ(netArchitectureName(), "(768 -> 256) x 2 -> 8 buckets, mirrored");
+    // The network the build embeds, whichever version it is.
     ASSERT_TRUE(loadEmbeddedNetwork(reason, sizeof reason)) << reason;
     EXPECT_STREQ(netSourceName(), "<embedded>");
 }

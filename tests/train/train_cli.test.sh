@@ -24,6 +24,17 @@ grep -q '^epoch 3 ' <<<"$out" && ! grep -q '^epoch [12] ' <<<"$out" || fail "res
 grep -q '^epoch 3  train [0-9.]*  validation none  ' <<<"$out" || fail "no held-out positions not said: $out"
 [ -s "$DIR/n-e3.nnue" ] || fail "no network after the last epoch"
 
+# The schedules a run starts with go on after a resume that names none of them.
+out=$("$TRAIN" train --hidden 16 --epochs 2 --batch 1024 --save-every 1 --schedule cosine --lr-end-factor 0.05 \
+    --lambda-start 0.2 --lambda-end 0.4 --out "$DIR/c" "$DIR/s.bin") || fail "train with schedules: $out"
+grep -q '^lr 0.001, cosine to 5e-05, lambda 0.2 to 0.4$' <<<"$out" || fail "schedules not taken: $out"
+out=$("$TRAIN" train --epochs 2 --batch 1024 --out "$DIR/c" --resume "$DIR/c-e1.ckpt" "$DIR/s.bin") ||
+    fail "resume with schedules: $out"
+grep -q '^lr 0.001, cosine to 5e-05, lambda 0.2 to 0.4$' <<<"$out" || fail "resume lost the schedules: $out"
+out=$("$TRAIN" train --epochs 2 --batch 1024 --lambda 0.3 --out "$DIR/c" --resume "$DIR/c-e1.ckpt" "$DIR/s.bin") ||
+    fail "resume with a new lambda: $out"
+grep -q 'lambda 0.3 to 0.3$' <<<"$out" || fail "--lambda on resume not taken as both ends: $out"
+
 fen='rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1'
 out=$("$TRAIN" eval "$DIR/n-e3.ckpt" "$fen") || fail "eval of the checkpoint"
 grep -Eq "^float -?[0-9]+\.[0-9]  quantised -?[0-9]+  $fen\$" <<<"$out" || fail "eval of the checkpoint: $out"
@@ -55,6 +66,10 @@ done <<EOF2
 2|train --hidden 12 $DIR/s.bin
 2|train --lr abc $DIR/s.bin
 2|train --schedule linear $DIR/s.bin
+2|train --lambda-end 1.5 $DIR/s.bin
+2|train --lr-end-factor -1 $DIR/s.bin
+2|train --net-version 3 $DIR/s.bin
+2|train --net-version 1 --resume $DIR/n-e2.ckpt $DIR/s.bin
 2|train --validation 1.5 $DIR/s.bin
 2|train --wibble 3 $DIR/s.bin
 2|train --out $DIR/absent/n $DIR/s.bin

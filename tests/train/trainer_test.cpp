@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 #include "dataset.h"
@@ -45,7 +46,8 @@ TrainOptions smallRun(int epochs) {
     o.hidden = 32;
     o.epochs = epochs;
     o.batch = 512;
-    o.lr = 0.005;
+    o.schedule.lr = 0.005;
+    o.schedule.lambdaStart = o.schedule.lambdaEnd = 0.4; // the label the rounding bounds below were measured with
     o.threads = 2;
     o.seed = 9;
     return o;
@@ -57,9 +59,7 @@ protected:
     static void SetUpTestSuite() {
         const std::string file = (tempDir() / "train.bin").string();
         ASSERT_TRUE(writeSyntheticRecords(file, 40000, 11));
-        LoadOptions options;
-        options.lambda = 0.4; // the label the rounding bounds below were measured with
-        data_ = loadAll(file, options);
+        data_ = loadAll(file, LoadOptions{});
         shuffleSamples(data_, 0, data_.size(), 9);
         trainCount_ = data_.size() - 2000;
         state_.net = makeNetwork(32, 9);
@@ -142,33 +142,51 @@ TEST_F(TrainedNet, QuantisedFileTracksTheFloatNetAndBothViewsAgree) {
     EXPECT_LT(networkOutput(state_.net, positions[2]) * NET_SCALE, -400);
 }
 
+// With both schedules moving in every batch, a resumed run, its schedules read back from the
+// checkpoint, takes the steps the uninterrupted run took.
 TEST(Trainer, ResumedRunEqualsAnUninterruptedOne) {
     const std::string file = (tempDir() / "resume.bin").string();
     ASSERT_TRUE(writeSyntheticRecords(file, 6000, 4));
     const std::vector<Sample> loaded = loadAll(file, LoadOptions{});
     const size_t trainCount = loaded.size() - 300;
     std::ostringstream log;
+    const auto run = [](int epochs) {
+        TrainOptions o = smallRun(epochs);
+        o.schedule.cosine = true;
+        o.schedule.lrEndFactor = 0.01;
+        o.schedule.lambdaStart = 0.2;
+        o.schedule.lambdaEnd = 0.6;
+        return o;
+    };
 
     std::vector<Sample> data = loaded;
     Checkpoint whole;
     whole.net = makeNetwork(32, 9);
     whole.seed = 9;
-    ASSERT_TRUE(trainRun(smallRun(4), data, trainCount, whole, log));
+    ASSERT_TRUE(trainRun(run(4), data, trainCount, whole, log));
 
-    TrainOptions firstHalf = smallRun(2);
-    firstHalf.out = (tempDir() / "half").string();
+    // The first two of the four epochs, saved as the run saves them.
     data = loaded;
     Checkpoint half;
     half.net = makeNetwork(32, 9);
     half.seed = 9;
-    ASSERT_TRUE(trainRun(firstHalf, data, trainCount, half, log));
-    Checkpoint resumed;
+    {
+        Trainer trainer(run(4), half);
+        for (int e = 0; e < 2; e++) trainer.epoch(data, trainCount);
+    }
+    half.schedule = run(4).schedule;
+    const std::string saved = (tempDir() / "half-e2.ckpt").string();
     std::string error;
-    ASSERT_TRUE(readCheckpoint(firstHalf.out + "-e2.ckpt", resumed, error)) << error;
+    ASSERT_TRUE(writeCheckpoint(saved, half, error)) << error;
+    Checkpoint resumed;
+    ASSERT_TRUE(readCheckpoint(saved, resumed, error)) << error;
     EXPECT_EQ(resumed.epoch, 2u);
+    ASSERT_TRUE(resumed.hasSchedule);
+    TrainOptions rest = smallRun(4);  // the schedules as the command line's resume takes them
+    rest.schedule = resumed.schedule;
     data = loaded;
     std::ostringstream resumedLog;
-    ASSERT_TRUE(trainRun(smallRun(4), data, trainCount, resumed, resumedLog));
+    ASSERT_TRUE(trainRun(rest, data, trainCount, resumed, resumedLog));
 
     EXPECT_EQ(resumedLog.str().rfind("epoch 3 ", 0), 0u) << resumedLog.str();
     EXPECT_EQ(resumed.epoch, 4u);
@@ -225,6 +243,94 @@ TEST(Trainer, CheckpointFieldsOutOfRangeAreRefused) {
         }
         EXPECT_FALSE(readCheckpoint(file, read, error)) << c.error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+// A checkpoint written before the schedules were kept (version 1: a 64-byte header, the first
+// architecture) still reads, as that architecture and without schedules.
+TEST(Trainer, FirstVersionCheckpointsStillRead) {
+    Checkpoint c;
+    c.net = makeNetwork(8, 3, NET_VERSION_1);
+    c.m.assign(c.net.size(), 0.25f);
+    c.v.assign(c.net.size(), 0.5f);
+    c.epoch = 7;
+    c.step = 1234;
+    const std::string path = (tempDir() / "old.ckpt").string();
+    std::string error;
+    ASSERT_TRUE(writeCheckpoint(path, c, error)) << error;
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 116u);
+    // Without the fields version 2 added (bytes 64 to 112) and the checksum, which is redone.
+    std::vector<uint8_t> b(bytes.begin(), bytes.begin() + 64);
+    b.insert(b.end(), bytes.begin() + 112, bytes.end() - 4);
+    b[8] = 1;
+    const uint32_t sum = netChecksum(b.data(), b.size());
+    for (int i = 0; i < 4; i++) b.push_back(uint8_t(sum >> (8 * i)));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    Checkpoint r;
+    ASSERT_TRUE(readCheckpoint(path, r, error)) << error;
+    EXPECT_EQ(r.net.version, NET_VERSION_1);
+    EXPECT_EQ(r.net.buckets, 1);
+    EXPECT_FALSE(r.net.mirrored);
+    EXPECT_FALSE(r.hasSchedule);
+    EXPECT_EQ(r.epoch, 7u);
+    EXPECT_EQ(r.step, 1234u);
+    EXPECT_EQ(r.net.params, c.net.params);
+    EXPECT_EQ(r.v, c.v);
+}
+
+TEST(Trainer, SchedulesRunFromTheirStartToTheirEnd) {
+    Schedule cosine;
+    cosine.cosine = true;
+    cosine.lambdaStart = 0.2;
+    cosine.lambdaEnd = 0.4;
+    Schedule step;
+    struct Case {
+        const Schedule* s;
+        double progress, lr, lambda;
+    } cases[] = {
+        {&cosine, 0, 0.001, 0.2},
+        {&cosine, 0.5, 0.001 * (1 + 0.00243) / 2, 0.3},
+        {&cosine, 1, 0.001 * 0.00243, 0.4},
+        {&step, 0.74, 0.001, 0.1},
+        {&step, 0.75, 0.0001, 0.1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(learningRate(*c.s, c.progress), c.lr, 1e-9) << c.progress;
+        EXPECT_NEAR(resultWeight(*c.s, c.progress), c.lambda, 1e-7) << c.progress;
+    }
+}
+
+// A rate far too high drives the output weights to their clip, where 512 of them could
+// overflow the engine's output sum: the run keeps every bucket within the bound, so that each
+// network it saves is written.
+TEST(Trainer, EveryNetworkARunSavesIsWritten) {
+    const std::string file = (tempDir() / "wild.bin").string();
+    ASSERT_TRUE(writeSyntheticRecords(file, 20000, 5));
+    std::vector<Sample> data = loadAll(file, LoadOptions{});
+    shuffleSamples(data, 0, data.size(), 2);
+    TrainOptions o;
+    o.hidden = 256;
+    o.epochs = 2;
+    o.batch = 512;
+    o.schedule.lr = 0.3;
+    o.weightDecay = 0;
+    o.saveEvery = 1;
+    o.seed = 2;
+    o.out = (tempDir() / "wild").string();
+    Checkpoint state;
+    state.net = makeNetwork(256, 2);
+    state.seed = 2;
+    std::ostringstream log;
+    ASSERT_TRUE(trainRun(o, data, data.size() - 200, state, log));
+    for (int e = 1; e <= 2; e++) {
+        QuantNet q;
+        std::string error;
+        EXPECT_TRUE(readNetFile(o.out + "-e" + std::to_string(e) + ".nnue", q, error)) << log.str();
     }
 }
 
@@ -367,14 +473,12 @@ TEST(Records, FilterAndLabelFollowTheSideToMove) {
             out.write(reinterpret_cast<const char*>(b), RECORD_BYTES);
         }
     }
-    LoadOptions options;
-    options.lambda = 0.4;
-    const std::vector<Sample> read = loadAll(file, options);
+    const std::vector<Sample> read = loadAll(file, LoadOptions{});
     size_t k = 0;
     for (const Case& c : cases) {
         if (!c.kept) continue;
         ASSERT_LT(k, read.size());
-        EXPECT_NEAR(read[k].target, c.label, 1e-6) << "ply " << c.ply << " score " << c.score;
+        EXPECT_NEAR(sampleLabel(read[k], 0.4f), c.label, 1e-6) << "ply " << c.ply << " score " << c.score;
         EXPECT_EQ(read[k].blackToMove, (c.flags & RECORD_BLACK_TO_MOVE) ? 1 : 0);
         k++;
     }
@@ -388,11 +492,20 @@ TEST(Position, FeaturesOfBothViewsAndBadFens) {
     // square d7 ^ 56 = d2 in its view; in White's view it is an enemy pawn on d7.
     ASSERT_TRUE(sampleFromFen("8/3p4/8/8/8/8/8/4K2k b - - 0 1", s, error)) << error;
     uint16_t us[MAX_ACTIVE], them[MAX_ACTIVE];
-    ASSERT_EQ(sampleFeatures(s, us, them), 3);
+    ASSERT_EQ(sampleFeatures(s, us, them, false), 3);
     const std::vector<uint16_t> black(us, us + 3), white(them, them + 3);
     // Lowest square first: e1 (4), h1 (7), d7 (51).
     EXPECT_EQ(white, (std::vector<uint16_t>{5 * 64 + 4, 384 + 5 * 64 + 7, 384 + 51}));
     EXPECT_EQ(black, (std::vector<uint16_t>{384 + 5 * 64 + 60, 5 * 64 + 63, 11}));
+    // Mirrored: both kings stand on e-h, so both views flip the files.
+    ASSERT_EQ(sampleFeatures(s, us, them, true), 3);
+    EXPECT_EQ(std::vector<uint16_t>(them, them + 3), (std::vector<uint16_t>{5 * 64 + 3, 384 + 5 * 64 + 0, 384 + 52}));
+    EXPECT_EQ(std::vector<uint16_t>(us, us + 3), (std::vector<uint16_t>{384 + 5 * 64 + 59, 5 * 64 + 56, 12}));
+    // Only the view whose king is on e-h flips: White's king d1, Black's h1.
+    ASSERT_TRUE(sampleFromFen("8/3p4/8/8/8/8/8/3K3k w - - 0 1", s, error)) << error;
+    ASSERT_EQ(sampleFeatures(s, us, them, true), 3);
+    EXPECT_EQ(std::vector<uint16_t>(us, us + 3), (std::vector<uint16_t>{5 * 64 + 3, 384 + 5 * 64 + 7, 384 + 51}));
+    EXPECT_EQ(std::vector<uint16_t>(them, them + 3), (std::vector<uint16_t>{384 + 5 * 64 + 60, 5 * 64 + 56, 12}));
 
     for (const char* bad : {"", "8/8/8/8/8/8/8/8 w", "4k3/8/8/8/8/8/8/4K3", "4k3/8/8/8/8/8/8/4K3 x",
                             "4k3/8/8/8/8/8/8/4K2 w", "4k3/8/8/8/8/8/8/4K4 w", "4k3/8/8/8/8/8/8 w",

@@ -22,11 +22,14 @@ struct FileCloser {
 
 }  // namespace
 
-float blendedLabel(const TrainingRecord& r, double lambda) {
-    double result = r.result / 2.0;  // White's view
-    if (r.flags & RECORD_BLACK_TO_MOVE) result = 1.0 - result;
-    const double eval = 1.0 / (1.0 + std::exp(-r.score / 400.0));
-    return float(lambda * result + (1.0 - lambda) * eval);
+Sample sampleOfRecord(const TrainingRecord& r) {
+    Sample s{};
+    s.occupied = r.occupied;
+    std::copy(r.pieces, r.pieces + 16, s.pieces);
+    s.blackToMove = (r.flags & RECORD_BLACK_TO_MOVE) ? 1 : 0;
+    s.result = uint8_t(s.blackToMove ? 2 - r.result : r.result);  // the record's is White's
+    s.target = float(1.0 / (1.0 + std::exp(-r.score / 400.0)));
+    return s;
 }
 
 bool regularFileSize(const std::string& path, uint64_t& bytes, std::string& error) {
@@ -98,12 +101,7 @@ bool loadRecordFile(const std::string& path, const LoadOptions& opt, std::vector
                     stats.filtered++;
                     continue;
                 }
-                Sample s{};
-                s.occupied = r.occupied;
-                std::copy(r.pieces, r.pieces + 16, s.pieces);
-                s.blackToMove = (r.flags & RECORD_BLACK_TO_MOVE) ? 1 : 0;
-                s.target = blendedLabel(r, opt.lambda);
-                out.push_back(s);
+                out.push_back(sampleOfRecord(r));
             }
         }
     }

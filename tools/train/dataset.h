@@ -14,7 +14,6 @@ struct LoadOptions {
     int maxScore = 10000;     // kept only if |score| < maxScore (no mate or tablebase scores)
     bool keepInCheck = false;
     bool keepNoisyBest = false;
-    double lambda = 0.1;      // weight of the game's result in the label: 0.1 beat 0.25 and 0.4 in games
 };
 
 struct LoadStats {
@@ -26,8 +25,9 @@ struct LoadStats {
 
 inline float sigmoidf(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
-// lambda * result + (1 - lambda) * sigmoid(score / 400), both from the side to move's view.
-float blendedLabel(const TrainingRecord& r, double lambda);
+// The sample of a record, its label's parts from the side to move's view: the game's result
+// and sigmoid(score / 400).
+Sample sampleOfRecord(const TrainingRecord& r);
 
 // The size of a file about to be read: false, with the reason in error, when it is missing or
 // no regular file (a FIFO would block the read, a device may never end).

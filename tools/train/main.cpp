@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,20 @@ const char* USAGE =
     "are written; a network the engine could overflow on is refused with a message.\n"
     "  --out PREFIX        prefix of the files written (default runs/net, runs/ made if missing)\n"
     "  --hidden N          hidden units, a multiple of 8 from 8 to 2048 (default 256)\n"
+    "  --net-version V     network file version: 2 (inputs mirrored by the king's half, 8 output\n"
+    "                      buckets by material) or 1 (neither) (default 2)\n"
     "  --epochs E          epochs in all, resumed ones included (default 40)\n"
     "  --batch B           positions a batch (default 16384)\n"
     "  --lr X              learning rate (default 0.001)\n"
-    "  --schedule S        step: lr / 10 after --drop-at of the epochs; cosine: down to lr / 100\n"
-    "                      (default step)\n"
+    "  --schedule S        step: lr / 10 after --drop-at of the epochs; cosine: from lr down to\n"
+    "                      lr * --lr-end-factor at the end of the run (default step)\n"
     "  --drop-at X         share of the epochs before the drop (default 0.75)\n"
+    "  --lr-end-factor X   the cosine schedule's last rate over its first (default 0.00243, 0.3^5)\n"
     "  --weight-decay X    AdamW's decoupled weight decay (default 0.01)\n"
-    "  --lambda X          weight of the game's result in the label (default 0.1)\n"
+    "  --lambda X          weight of the game's result in the label (default 0.1): the same as\n"
+    "                      --lambda-start X --lambda-end X\n"
+    "  --lambda-start X    the result's weight at the start of the run, rising or falling linearly\n"
+    "  --lambda-end X      to this at its end (default both 0.1)\n"
     "  --threads T         threads (default 1)\n"
     "  --save-every K      epochs between checkpoints (default 10)\n"
     "  --seed S            orders the data and draws the first weights (default 1)\n"
@@ -51,8 +58,9 @@ const char* USAGE =
     "  --keep-noisy        keep positions whose best move is a capture or a promotion\n"
     "  --memory MIB        memory for positions (default half the machine's); files that hold\n"
     "                      more records are read in 1 MiB chunks spread evenly over them\n"
-    "  --resume CKPT       continue the run saved in CKPT (with the same files, seed and threads\n"
-    "                      it goes on exactly as the run would have)\n"
+    "  --resume CKPT       continue the run saved in CKPT (with the same files, seed, threads and\n"
+    "                      --epochs it goes on exactly as the run would have); its learning rate\n"
+    "                      and result weight schedules go on unless given again\n"
     "\n"
     "eval: NET is a checkpoint (prints the float net's and its quantised twin's centipawns) or a\n"
     "network file (prints its integer evaluation, within +-10000 as the engine clamps it); side to\n"
@@ -178,7 +186,11 @@ int trainCommand(const std::vector<std::string>& args) {
     uint64_t memory = 0;
     double validation = 0.01;
     std::string resume;
-    bool hiddenGiven = false, seedGiven = false;
+    bool hiddenGiven = false, seedGiven = false, versionGiven = false;
+    // The schedule's fields given on the command line, which a resumed run takes over the checkpoint's.
+    Schedule given;
+    bool lrGiven = false, cosineGiven = false, dropGiven = false, endGiven = false, lambdaStartGiven = false,
+         lambdaEndGiven = false;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& a = args[i];
@@ -212,21 +224,33 @@ int trainCommand(const std::vector<std::string>& args) {
         } else if (a == "--batch") {
             ok = parseInt(v, 1, 1 << 24, n);
             opt.batch = int(n);
+        } else if (a == "--net-version") {
+            ok = parseInt(v, NET_VERSION_1, NET_VERSION_2, n);
+            opt.version = uint32_t(n);
+            versionGiven = true;
         } else if (a == "--lr") {
             ok = parseReal(v, 1e-9, 1.0, x);
-            opt.lr = x;
+            given.lr = x;
+            lrGiven = true;
         } else if (a == "--schedule") {
             ok = v == "step" || v == "cosine";
-            opt.cosine = v == "cosine";
+            given.cosine = v == "cosine";
+            cosineGiven = true;
         } else if (a == "--drop-at") {
             ok = parseReal(v, 0.0, 1.0, x);
-            opt.dropAt = x;
+            given.dropAt = x;
+            dropGiven = true;
+        } else if (a == "--lr-end-factor") {
+            ok = parseReal(v, 0.0, 1.0, x);
+            given.lrEndFactor = x;
+            endGiven = true;
         } else if (a == "--weight-decay") {
             ok = parseReal(v, 0.0, 1.0, x);
             opt.weightDecay = x;
-        } else if (a == "--lambda") {
+        } else if (a == "--lambda" || a == "--lambda-start" || a == "--lambda-end") {
             ok = parseReal(v, 0.0, 1.0, x);
-            load.lambda = x;
+            if (a != "--lambda-end") given.lambdaStart = x, lambdaStartGiven = true;
+            if (a != "--lambda-start") given.lambdaEnd = x, lambdaEndGiven = true;
         } else if (a == "--threads") {
             ok = parseInt(v, 1, 256, n);
             opt.threads = int(n);
@@ -275,9 +299,20 @@ int trainCommand(const std::vector<std::string>& args) {
             return badArgs("--hidden " + std::to_string(opt.hidden) + " differs from the checkpoint's " +
                            std::to_string(state.net.hidden));
         if (seedGiven && opt.seed != state.seed) return badArgs("--seed differs from the checkpoint's");
+        if (versionGiven && opt.version != state.net.version)
+            return badArgs("--net-version " + std::to_string(opt.version) + " differs from the checkpoint's " +
+                           std::to_string(state.net.version));
         opt.hidden = state.net.hidden;
         opt.seed = state.seed;
+        opt.version = state.net.version;
+        if (state.hasSchedule) opt.schedule = state.schedule;
     }
+    if (lrGiven) opt.schedule.lr = given.lr;
+    if (cosineGiven) opt.schedule.cosine = given.cosine;
+    if (dropGiven) opt.schedule.dropAt = given.dropAt;
+    if (endGiven) opt.schedule.lrEndFactor = given.lrEndFactor;
+    if (lambdaStartGiven) opt.schedule.lambdaStart = given.lambdaStart;
+    if (lambdaEndGiven) opt.schedule.lambdaEnd = given.lambdaEnd;
 
     std::vector<uint64_t> records;
     uint64_t total = 0;
@@ -315,7 +350,7 @@ int trainCommand(const std::vector<std::string>& args) {
         return 1;
     }
     if (resume.empty()) {
-        state.net = makeNetwork(opt.hidden, opt.seed);
+        state.net = makeNetwork(opt.hidden, opt.seed, opt.version);
         state.seed = opt.seed;
     } else {
         if (state.trainCount != trainCount || state.validationCount != held)
@@ -327,8 +362,17 @@ int trainCommand(const std::vector<std::string>& args) {
             return 0;
         }
     }
-    std::cout << "network (768 -> " << opt.hidden << ") x 2 -> 1, " << opt.epochs << " epochs, batch " << opt.batch
+    std::cout << "network (768 -> " << opt.hidden << ") x 2 -> "
+              << (state.net.buckets > 1 ? std::to_string(state.net.buckets) + " buckets" : std::string("1"))
+              << (state.net.mirrored ? ", mirrored" : "") << ", " << opt.epochs << " epochs, batch " << opt.batch
               << ", " << opt.threads << (opt.threads == 1 ? " thread" : " threads") << "\n";
+    const Schedule& sc = opt.schedule;
+    std::ostringstream schedule;
+    schedule << "lr " << sc.lr;
+    if (sc.cosine) schedule << ", cosine to " << sc.lr * sc.lrEndFactor;
+    else schedule << ", tenfold lower from " << sc.dropAt << " of the run";
+    schedule << ", lambda " << sc.lambdaStart << " to " << sc.lambdaEnd << "\n";
+    std::cout << schedule.str();
     return trainRun(opt, data, trainCount, state, std::cout) ? 0 : 1;
 }
 

@@ -13,10 +13,13 @@
 namespace {
 
 constexpr char CHECKPOINT_MAGIC[8] = {'Z', 'N', 'D', 'T', 'R', 'A', 'I', 'N'};
-constexpr uint32_t CHECKPOINT_VERSION = 1;
+constexpr uint32_t CHECKPOINT_VERSION = 2;
 // magic, version, N, epoch, the float bias correction, then uint64 step, seed, training and validation counts and the
-// parameter count; then the float parameters, first and second moments; a checksum last.
-constexpr int CHECKPOINT_HEADER_BYTES = 64;
+// parameter count (64 bytes); from version 2 on, uint32 network file version and cosine flag, then float64 lr, lr end
+// factor, drop point, lambda start and end (48 bytes). Then the float parameters, first and second moments; a
+// checksum last.
+constexpr int CHECKPOINT_V1_HEADER_BYTES = 64;
+constexpr int CHECKPOINT_HEADER_BYTES = 112;
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -30,6 +33,17 @@ void put64(std::vector<uint8_t>& b, uint64_t v) {
 }
 uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint64_t get64(const uint8_t* p) { return get32(p) | uint64_t(get32(p + 4)) << 32; }
+void putDouble(std::vector<uint8_t>& b, double x) {
+    uint64_t u;
+    std::memcpy(&u, &x, 8);
+    put64(b, u);
+}
+double getDouble(const uint8_t* p) {
+    const uint64_t u = get64(p);
+    double x;
+    std::memcpy(&x, &u, 8);
+    return x;
+}
 void putFloats(std::vector<uint8_t>& b, const std::vector<float>& v) {
     for (float x : v) {
         uint32_t u;
@@ -98,9 +112,14 @@ int16_t roundTo16(double x) { return int16_t(std::clamp(std::lround(x), -32768L,
 
 }  // namespace
 
-Network makeNetwork(int hidden, uint64_t seed) {
+Network makeNetwork(int hidden, uint64_t seed, uint32_t version) {
     Network net;
+    NetShape shape{};
+    if (!netShapeOf(version, shape)) netShapeOf(NET_VERSION, shape), version = NET_VERSION;
     net.hidden = hidden;
+    net.version = version;
+    net.buckets = shape.buckets;
+    net.mirrored = shape.mirrored;
     net.params.assign(net.size(), 0.0f);
     Rng rng(seed);
     // About 30 active features a view: accumulators start spread over SCReLU's active range.
@@ -113,8 +132,10 @@ Network makeNetwork(int hidden, uint64_t seed) {
 double networkOutput(const Network& net, const Sample& s) {
     const int n = net.hidden;
     uint16_t feats[2][MAX_ACTIVE];
-    const int count = sampleFeatures(s, feats[0], feats[1]);
-    double out = net.params[net.outputBias()];
+    const int count = sampleFeatures(s, feats[0], feats[1], net.mirrored);
+    const int bucket = net.bucketOf(count);
+    double out = net.params[net.outputBias() + bucket];
+    const size_t outW = net.outputWeights() + size_t(bucket) * 2 * n;
     std::vector<double> acc(n);
     for (int v = 0; v < 2; v++) {
         for (int i = 0; i < n; i++) acc[i] = net.params[net.biases() + i];
@@ -122,7 +143,7 @@ double networkOutput(const Network& net, const Sample& s) {
             for (int i = 0; i < n; i++) acc[i] += net.params[size_t(feats[v][k]) * n + i];
         for (int i = 0; i < n; i++) {
             const double h = std::clamp(acc[i], 0.0, 1.0);
-            out += h * h * net.params[net.outputWeights() + size_t(v) * n + i];
+            out += h * h * net.params[outW + size_t(v) * n + i];
         }
     }
     return out;
@@ -132,6 +153,9 @@ bool quantise(const Network& net, QuantNet& q, std::string& error, double biasCo
     const int n = net.hidden;
     q = QuantNet{};
     q.hidden = n;
+    q.version = net.version;
+    q.buckets = net.buckets;
+    q.mirrored = net.mirrored;
     for (float x : net.params) {
         if (!std::isfinite(x)) {
             error = "the network has a weight that is not a finite number";
@@ -140,64 +164,35 @@ bool quantise(const Network& net, QuantNet& q, std::string& error, double biasCo
     }
     q.featureWeights.resize(size_t(768) * n);
     q.biases.resize(n);
-    q.outputWeights.resize(2 * size_t(n));
+    q.outputWeights.resize(2 * size_t(n) * net.buckets);
+    q.outputBiases.resize(net.buckets);
     const auto in16 = [](double x) { return std::fabs(x) <= 32767.0; };
-    for (size_t i = 0; i < q.featureWeights.size(); i++) {
-        const double x = double(net.params[i]) * QA;
-        if (!in16(std::round(x))) {
-            error = "feature weight " + std::to_string(i) + " does not fit int16 after quantising";
-            return false;
-        }
-        q.featureWeights[i] = roundTo16(x);
-    }
-    // Each accumulator of at most 32 pieces stays inside int16.
-    std::vector<int> column(768);
-    for (int i = 0; i < n; i++) {
-        const double b = double(net.params[net.biases() + i]) * QA;
-        if (!in16(std::round(b))) {
-            error = "hidden bias " + std::to_string(i) + " does not fit int16 after quantising";
-            return false;
-        }
-        q.biases[i] = roundTo16(b);
-        for (int f = 0; f < 768; f++) column[f] = std::abs(int(q.featureWeights[size_t(f) * n + i]));
-        std::partial_sort(column.begin(), column.begin() + MAX_ACTIVE, column.end(), std::greater<int>());
-        long worst = std::abs(int(q.biases[i]));
-        for (int k = 0; k < MAX_ACTIVE; k++) worst += column[k];
-        if (worst > 32767) {
-            error = "hidden unit " + std::to_string(i) + " can reach " + std::to_string(worst) +
-                    " in its accumulator (the bias and its 32 largest feature weights), beyond int16";
-            return false;
+    const struct {
+        std::vector<int16_t>& to;
+        size_t from;
+        double scale, shift;
+        const char* what;
+    } parts[] = {
+        {q.featureWeights, net.featureWeights(), double(QA), 0, "feature weight "},
+        {q.biases, net.biases(), double(QA), 0, "hidden bias "},
+        {q.outputWeights, net.outputWeights(), double(QB), 0, "output weight "},
+        {q.outputBiases, net.outputBias(), double(QA) * QB, biasCorrection * QA * QB / NET_SCALE, "output bias "},
+    };
+    for (const auto& part : parts) {
+        for (size_t i = 0; i < part.to.size(); i++) {
+            const double x = double(net.params[part.from + i]) * part.scale + part.shift;
+            if (!in16(std::round(x))) {
+                error = part.what + std::to_string(i) + " (" + std::to_string(std::lround(x)) +
+                        " quantised) does not fit int16";
+                return false;
+            }
+            part.to[i] = roundTo16(x);
         }
     }
-    // The fast SCReLU product v * w_q (0 <= v <= QA) is formed in int16, and the output sum
-    // in int32: every partial sum lies between the sums of the negative and the positive terms.
-    int64_t positive = 0, negative = 0;
-    for (size_t i = 0; i < q.outputWeights.size(); i++) {
-        const double x = double(net.params[net.outputWeights() + i]) * QB;
-        const long w = std::lround(x);
-        if (std::labs(w) * QA > 32767) {
-            error = "output weight " + std::to_string(i) + " (" + std::to_string(w) +
-                    " quantised) overflows int16 in the SCReLU product";
-            return false;
-        }
-        q.outputWeights[i] = int16_t(w);
-        (w > 0 ? positive : negative) += std::labs(w) * QA * QA;
-    }
-    const int64_t worstSum = std::max(positive, negative);
-    if (worstSum > std::numeric_limits<int32_t>::max()) {
-        error = "the output sum can reach " + std::to_string(worstSum) + ", beyond int32";
-        return false;
-    }
-    const double ob = double(net.params[net.outputBias()]) * QA * QB + biasCorrection * QA * QB / NET_SCALE;
-    if (!in16(std::round(ob))) {
-        error = "the output bias (" + std::to_string(std::lround(ob)) + " quantised) does not fit int16";
-        return false;
-    }
-    q.outputBias = roundTo16(ob);
-    // The final (sum / QA + bias) * scale, which the engine may also form in int32.
-    const int64_t worstOut = (worstSum / QA + std::abs(int(q.outputBias))) * NET_SCALE;
-    if (worstOut > std::numeric_limits<int32_t>::max()) {
-        error = "the scaled output can reach " + std::to_string(worstOut) + ", beyond int32";
+    char reason[200];
+    if (!netBoundsFit(q.featureWeights.data(), q.biases.data(), q.outputWeights.data(), n, q.buckets, QA, reason,
+                      sizeof reason)) {
+        error = reason;
         return false;
     }
     return true;
@@ -206,7 +201,9 @@ bool quantise(const Network& net, QuantNet& q, std::string& error, double biasCo
 int quantisedEval(const QuantNet& q, const Sample& s) {
     const int n = q.hidden;
     uint16_t feats[2][MAX_ACTIVE];
-    const int count = sampleFeatures(s, feats[0], feats[1]);
+    const int count = sampleFeatures(s, feats[0], feats[1], q.mirrored);
+    const int bucket = q.buckets > 1 ? netOutputBucket(count) : 0;
+    const int16_t* outW = q.outputWeights.data() + size_t(bucket) * 2 * n;
     int64_t sum = 0;
     std::vector<int32_t> acc(n);
     for (int v = 0; v < 2; v++) {
@@ -215,10 +212,10 @@ int quantisedEval(const QuantNet& q, const Sample& s) {
             for (int i = 0; i < n; i++) acc[i] += q.featureWeights[size_t(feats[v][k]) * n + i];
         for (int i = 0; i < n; i++) {
             const int64_t c = std::clamp(acc[i], 0, q.qa);
-            sum += c * c * q.outputWeights[size_t(v) * n + i];
+            sum += c * c * outW[size_t(v) * n + i];
         }
     }
-    return int((sum / q.qa + q.outputBias) * q.scale / (int64_t(q.qa) * q.qb));
+    return int((sum / q.qa + q.outputBiases[bucket]) * q.scale / (int64_t(q.qa) * q.qb));
 }
 
 double outputBiasCorrection(const Network& net, const QuantNet& q, const Sample* s, size_t n) {
@@ -234,7 +231,7 @@ bool writeNetFile(const std::string& path, const Network& net, std::string& erro
         return false;
     }
     std::vector<uint8_t> payload;
-    payload.reserve(netPayloadBytes(q.hidden));
+    payload.reserve(netPayloadBytes(q.hidden, q.buckets));
     const auto put16 = [&](int16_t v) {
         payload.push_back(uint8_t(uint16_t(v)));
         payload.push_back(uint8_t(uint16_t(v) >> 8));
@@ -242,9 +239,11 @@ bool writeNetFile(const std::string& path, const Network& net, std::string& erro
     for (int16_t v : q.featureWeights) put16(v);
     for (int16_t v : q.biases) put16(v);
     for (int16_t v : q.outputWeights) put16(v);
-    put16(q.outputBias);
+    for (int16_t v : q.outputBiases) put16(v);
+    NetShape shape{};
+    netShapeOf(q.version, shape);
     std::vector<uint8_t> file(NET_MAGIC, NET_MAGIC + 8);
-    for (uint32_t v : {NET_VERSION, NET_ARCH_SCRELU, NET_INPUTS, uint32_t(q.hidden), uint32_t(QA), uint32_t(QB),
+    for (uint32_t v : {q.version, shape.arch, NET_INPUTS, uint32_t(q.hidden), uint32_t(QA), uint32_t(QB),
                        uint32_t(NET_SCALE), uint32_t(payload.size()), netChecksum(payload.data(), payload.size())})
         put32(file, v);
     file.insert(file.end(), payload.begin(), payload.end());
@@ -262,16 +261,20 @@ bool readNetFile(const std::string& path, QuantNet& q, std::string& error) {
     if (std::memcmp(d.data(), NET_MAGIC, 8) != 0) return fail("not a network file");
     const uint32_t version = get32(&d[8]), arch = get32(&d[12]), inputs = get32(&d[16]), hidden = get32(&d[20]);
     const uint32_t qa = get32(&d[24]), qb = get32(&d[28]), scale = get32(&d[32]), length = get32(&d[36]);
-    if (version != NET_VERSION || arch != NET_ARCH_SCRELU || inputs != NET_INPUTS)
+    NetShape shape{};
+    if (!netShapeOf(version, shape) || arch != shape.arch || inputs != NET_INPUTS)
         return fail("another format version or architecture");
     if (hidden < 1 || hidden > 4096 || qa < 1 || qa > 32767 || qb < 1 || qb > 32767 || scale < 1 || scale > 10000)
         return fail("sizes or quantisation out of range");
-    if (length != netPayloadBytes(hidden) || d.size() != NET_HEADER_BYTES + size_t(length))
+    if (length != netPayloadBytes(hidden, shape.buckets) || d.size() != NET_HEADER_BYTES + size_t(length))
         return fail("its length does not match its sizes");
     const uint8_t* p = &d[NET_HEADER_BYTES];
     if (netChecksum(p, length) != get32(&d[40])) return fail("checksum mismatch");
     q = QuantNet{};
     q.hidden = int(hidden);
+    q.version = version;
+    q.buckets = shape.buckets;
+    q.mirrored = shape.mirrored;
     q.qa = int(qa);
     q.qb = int(qb);
     q.scale = int(scale);
@@ -282,11 +285,12 @@ bool readNetFile(const std::string& path, QuantNet& q, std::string& error) {
     };
     q.featureWeights.resize(size_t(768) * hidden);
     q.biases.resize(hidden);
-    q.outputWeights.resize(2 * size_t(hidden));
+    q.outputWeights.resize(2 * size_t(hidden) * shape.buckets);
+    q.outputBiases.resize(shape.buckets);
     for (auto& v : q.featureWeights) v = get16();
     for (auto& v : q.biases) v = get16();
     for (auto& v : q.outputWeights) v = get16();
-    q.outputBias = get16();
+    for (auto& v : q.outputBiases) v = get16();
     return true;
 }
 
@@ -304,6 +308,11 @@ bool writeCheckpoint(const std::string& path, const Checkpoint& c, std::string& 
     put64(b, c.trainCount);
     put64(b, c.validationCount);
     put64(b, c.net.params.size());
+    put32(b, c.net.version);
+    put32(b, c.schedule.cosine ? 1 : 0);
+    for (double x : {c.schedule.lr, c.schedule.lrEndFactor, c.schedule.dropAt, c.schedule.lambdaStart,
+                     c.schedule.lambdaEnd})
+        putDouble(b, x);
     putFloats(b, c.net.params);
     putFloats(b, c.m);
     putFloats(b, c.v);
@@ -355,14 +364,24 @@ bool readCheckpoint(const std::string& path, Checkpoint& c, std::string& error) 
         error = path + ": " + why;
         return false;
     };
-    if (d.size() < size_t(CHECKPOINT_HEADER_BYTES) + 4 || std::memcmp(d.data(), CHECKPOINT_MAGIC, 8) != 0)
+    if (d.size() < size_t(CHECKPOINT_V1_HEADER_BYTES) + 4 || std::memcmp(d.data(), CHECKPOINT_MAGIC, 8) != 0)
         return fail("not a checkpoint");
-    if (get32(&d[8]) != CHECKPOINT_VERSION) return fail("a checkpoint of another version");
+    const uint32_t version = get32(&d[8]);
+    if (version != 1 && version != CHECKPOINT_VERSION) return fail("a checkpoint of another version");
+    const size_t header = version == 1 ? CHECKPOINT_V1_HEADER_BYTES : CHECKPOINT_HEADER_BYTES;
+    if (d.size() < header + 4) return fail("not a checkpoint");
     const uint32_t hidden = get32(&d[12]);
+    // Version 1 held the first network file's architecture and no schedules.
+    const uint32_t netVersion = version == 1 ? NET_VERSION_1 : get32(&d[64]);
+    NetShape shape{};
+    if (!netShapeOf(netVersion, shape)) return fail("a network of an unknown architecture");
     Checkpoint r;
     r.net.hidden = int(hidden);
+    r.net.version = netVersion;
+    r.net.buckets = shape.buckets;
+    r.net.mirrored = shape.mirrored;
     if (hidden < 1 || hidden > 4096 || get64(&d[56]) != r.net.size()) return fail("sizes out of range");
-    if (d.size() != CHECKPOINT_HEADER_BYTES + 12 * r.net.size() + 4) return fail("its length does not match its sizes");
+    if (d.size() != header + 12 * r.net.size() + 4) return fail("its length does not match its sizes");
     if (netChecksum(d.data(), d.size() - 4) != get32(&d[d.size() - 4])) return fail("checksum mismatch");
     r.epoch = get32(&d[16]);
     const uint32_t correction = get32(&d[20]);
@@ -371,10 +390,24 @@ bool readCheckpoint(const std::string& path, Checkpoint& c, std::string& error) 
     r.seed = get64(&d[32]);
     r.trainCount = get64(&d[40]);
     r.validationCount = get64(&d[48]);
+    if (version != 1) {
+        Schedule& s = r.schedule;
+        s.cosine = get32(&d[68]) != 0;
+        s.lr = getDouble(&d[72]);
+        s.lrEndFactor = getDouble(&d[80]);
+        s.dropAt = getDouble(&d[88]);
+        s.lambdaStart = getDouble(&d[96]);
+        s.lambdaEnd = getDouble(&d[104]);
+        const auto share = [](double x) { return std::isfinite(x) && x >= 0 && x <= 1; };
+        if (!(s.lr > 0 && s.lr <= 1) || !share(s.lrEndFactor) || !share(s.dropAt) || !share(s.lambdaStart) ||
+            !share(s.lambdaEnd))
+            return fail("its schedule is out of range");
+        r.hasSchedule = true;
+    }
     r.net.params.resize(r.net.size());
     r.m.resize(r.net.size());
     r.v.resize(r.net.size());
-    const uint8_t* p = &d[CHECKPOINT_HEADER_BYTES];
+    const uint8_t* p = &d[header];
     getFloats(p, r.net.params);
     getFloats(p + 4 * r.net.size(), r.m);
     getFloats(p + 8 * r.net.size(), r.v);

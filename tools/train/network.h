@@ -2,9 +2,11 @@
 // The float network the trainer optimises, its quantised twin in the network file, and the
 // checkpoint of a run.
 //
-// (768 -> N) x 2 -> 1 with SCReLU: acc = b + sum of the rows of the active features, one
-// accumulator a view; out = screlu(acc_us) . outW[0, N) + screlu(acc_them) . outW[N, 2N) + outB.
-// The trainer predicts sigmoid(out) against sigmoid(score / 400), so out * 400 is centipawns.
+// (768 -> N) x 2 -> B with SCReLU: acc = b + sum of the rows of the active features, one
+// accumulator a view; out = screlu(acc_us) . outW[k][0, N) + screlu(acc_them) . outW[k][N, 2N)
+// + outB[k], k the output bucket of the men on the board. The trainer predicts sigmoid(out)
+// against the label, so out * 400 is centipawns. Version 1 of the file: B = 1 and the inputs
+// as they are; version 2: B = 8 and each view's files flipped while its king is on e-h.
 //
 // Quantised: w_q = round(QA * w) for the feature weights and hidden biases, round(QB * w) for
 // the output weights, round(QA * QB * outB) for the output bias. Then acc_q ~ QA * acc,
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/netfile.h"
 #include "position.h"
 
 inline constexpr int QA = 255;
@@ -30,31 +33,41 @@ inline constexpr float OUTPUT_BIAS_CLIP = 32000.0f / (QA * QB);
 
 struct Network {
     int hidden = 0;
-    std::vector<float> params;  // feature weights [768][N], biases [N], output weights [2N], output bias
+    uint32_t version = NET_VERSION;  // the network file's version, which fixes the two below
+    int buckets = NET_OUTPUT_BUCKETS;
+    bool mirrored = true;
+    // feature weights [768][N], biases [N], output weights [B][2N], output biases [B]
+    std::vector<float> params;
 
     size_t featureWeights() const { return 0; }
     size_t biases() const { return size_t(768) * hidden; }
     size_t outputWeights() const { return biases() + hidden; }
-    size_t outputBias() const { return outputWeights() + 2 * size_t(hidden); }
-    size_t size() const { return outputBias() + 1; }
+    size_t outputBias() const { return outputWeights() + 2 * size_t(hidden) * buckets; }
+    size_t size() const { return outputBias() + buckets; }
+    // The output bucket of a position with count men.
+    int bucketOf(int count) const { return buckets > 1 ? netOutputBucket(count) : 0; }
 };
 
-// Random initial weights for N hidden units, the same for the same seed.
-Network makeNetwork(int hidden, uint64_t seed);
+// Random initial weights for N hidden units and the architecture of a file version, the same
+// for the same seed.
+Network makeNetwork(int hidden, uint64_t seed, uint32_t version = NET_VERSION);
 
 // The float output (out above) of one position, side to move's view.
 double networkOutput(const Network& net, const Sample& s);
 
 struct QuantNet {
     int hidden = 0;
+    uint32_t version = NET_VERSION;
+    int buckets = NET_OUTPUT_BUCKETS;
+    bool mirrored = true;
     int qa = QA, qb = QB, scale = NET_SCALE;
-    std::vector<int16_t> featureWeights, biases, outputWeights;
-    int16_t outputBias = 0;
+    std::vector<int16_t> featureWeights, biases, outputWeights, outputBiases;
 };
 
-// Quantises, then checks every bound the engine's integer arithmetic relies on: false, with
-// the first bound broken in error, for a network that could overflow. biasCorrection (in
-// centipawns) is added to the output bias: see outputBiasCorrection.
+// Quantises, then checks every bound the engine's integer arithmetic relies on (netBoundsFit,
+// the engine's own check): false, with the first bound broken in error, for a network the
+// engine would refuse. biasCorrection (in centipawns) is added to the output biases: see
+// outputBiasCorrection.
 bool quantise(const Network& net, QuantNet& q, std::string& error, double biasCorrection = 0);
 
 // The mean of float minus integer evaluation over positions, in centipawns. Units that are
@@ -77,6 +90,17 @@ inline constexpr uint32_t MAX_EPOCHS = 100000;
 inline constexpr uint64_t MAX_STEPS = uint64_t(1) << 53;    // exact in the double of the moments' corrections
 inline constexpr uint64_t MAX_POSITIONS = uint64_t(1) << 48;
 
+// The run's schedules, kept in its checkpoint so that a resumed run goes on with them. Progress
+// is the share of the run done, counted in batches.
+struct Schedule {
+    bool cosine = false;           // cosine from lr down to lr * lrEndFactor; else lr / 10 from dropAt on
+    double lr = 0.001;
+    double lrEndFactor = 0.00243;  // 0.3^5
+    double dropAt = 0.75;
+    double lambdaStart = 0.1;      // the game result's weight in the label, linear in progress
+    double lambdaEnd = 0.1;        // from start to end; 0.1 beat 0.25 and 0.4 on designed-eval data
+};
+
 // A run's float state: weights, the optimiser's moments and where the run stands.
 struct Checkpoint {
     Network net;
@@ -86,6 +110,8 @@ struct Checkpoint {
     uint64_t seed = 0;        // the run's seed, which also orders each epoch's data
     uint64_t trainCount = 0, validationCount = 0;
     float biasCorrection = 0;  // the one its network file was written with
+    Schedule schedule;         // the run's, as its last epoch used them
+    bool hasSchedule = false;  // false in a checkpoint written before schedules were kept
 };
 
 bool writeCheckpoint(const std::string& path, const Checkpoint& c, std::string& error);

@@ -37,10 +37,21 @@ void packBoard(const int (&board)[64], Sample& s) {
 
 }  // namespace
 
-int sampleFeatures(const Sample& s, uint16_t* us, uint16_t* them) {
+int sampleFeatures(const Sample& s, uint16_t* us, uint16_t* them, bool mirrored) {
     uint16_t* view[2];  // White's, Black's
     view[s.blackToMove] = us;
     view[s.blackToMove ^ 1] = them;
+    // A view's square: flipped vertically for Black, its files flipped while its king is on e-h.
+    int flip[2] = {0, 56};
+    if (mirrored) {
+        uint64_t occ = s.occupied;
+        for (int n = 0; occ; n++) {
+            const int sq = std::countr_zero(occ);
+            occ &= occ - 1;
+            const int code = (s.pieces[n >> 1] >> ((n & 1) * 4)) & 15;
+            if ((code & 7) == 3 && netMirrored(sq)) flip[code >> 3] ^= 7;
+        }
+    }
     uint64_t occ = s.occupied;
     int n = 0;
     while (occ) {
@@ -48,8 +59,8 @@ int sampleFeatures(const Sample& s, uint16_t* us, uint16_t* them) {
         occ &= occ - 1;
         const int code = (s.pieces[n >> 1] >> ((n & 1) * 4)) & 15;
         const int colour = code >> 3, type = NET_TYPE[code & 7];
-        view[0][n] = uint16_t((colour != 0) * 384 + type * 64 + sq);
-        view[1][n] = uint16_t((colour != 1) * 384 + type * 64 + (sq ^ 56));
+        view[0][n] = uint16_t((colour != 0) * 384 + type * 64 + (sq ^ flip[0]));
+        view[1][n] = uint16_t((colour != 1) * 384 + type * 64 + (sq ^ flip[1]));
         n++;
     }
     return n;
@@ -116,6 +127,7 @@ bool sampleFromFen(const std::string& fen, Sample& s, std::string& error) {
     packBoard(board, s);
     s.blackToMove = side == "b";
     s.target = 0;
+    s.result = 1;
     return true;
 }
 
@@ -131,5 +143,6 @@ Sample flipColours(const Sample& s) {
     packBoard(board, f);
     f.blackToMove = s.blackToMove ^ 1;
     f.target = s.target;
+    f.result = s.result;
     return f;
 }

@@ -66,24 +66,26 @@ Trainer::Trainer(const TrainOptions& opt, Checkpoint& state) : opt_(opt), state_
 
 // The forward pass of n positions and, when t.grad is to be filled (learning), the backward
 // pass into t.grad. The loops over the hidden units are plain so that they vectorise.
-void Trainer::gradients(ThreadState& t, const Sample* s, size_t n) {
+void Trainer::gradients(ThreadState& t, const Sample* s, size_t n, float lambda) {
     const Network& net = state_.net;
     const int hn = net.hidden;
     const float* __restrict weights = net.params.data();
     const float* __restrict bias = weights + net.biases();
-    const float* __restrict outW = weights + net.outputWeights();
-    const float outB = weights[net.outputBias()];
+    const float* __restrict outWeights = weights + net.outputWeights();
+    const float* __restrict outBiases = weights + net.outputBias();
     const bool learn = !t.grad.empty();
     float* __restrict grad = learn ? t.grad.data() : nullptr;
     float* __restrict gBias = learn ? grad + net.biases() : nullptr;
-    float* __restrict gOut = learn ? grad + net.outputWeights() : nullptr;
+    float* __restrict gOutWeights = learn ? grad + net.outputWeights() : nullptr;
     float* __restrict acc = t.acc.data();
     float* __restrict delta = t.delta.data();
     uint16_t feats[2][MAX_ACTIVE];
     double loss = 0;
-    float gOutB = 0;
+    float gOutB[NET_OUTPUT_BUCKETS] = {};
     for (size_t j = 0; j < n; j++) {
-        const int count = sampleFeatures(s[j], feats[0], feats[1]);
+        const int count = sampleFeatures(s[j], feats[0], feats[1], net.mirrored);
+        const int bucket = net.bucketOf(count);
+        const float* __restrict outW = outWeights + size_t(bucket) * 2 * hn;
         float lanes[8] = {};
         for (int v = 0; v < 2; v++) {
             float* __restrict a = acc + v * hn;
@@ -99,13 +101,14 @@ void Trainer::gradients(ThreadState& t, const Sample* s, size_t n) {
                     lanes[l] += h * h * w[i + l];
                 }
         }
-        float out = outB;
+        float out = outBiases[bucket];
         for (float l : lanes) out += l;
-        const float p = sigmoidf(out), err = p - s[j].target;
+        const float p = sigmoidf(out), err = p - sampleLabel(s[j], lambda);
         loss += double(err) * err;
         if (!learn) continue;
         const float g = 2.0f * err * p * (1.0f - p);
-        gOutB += g;
+        gOutB[bucket] += g;
+        float* __restrict gOut = gOutWeights + size_t(bucket) * 2 * hn;
         for (int i = 0; i < 2 * hn; i++) {
             const float a = acc[i], h = std::clamp(a, 0.0f, 1.0f);
             gOut[i] += g * h * h;
@@ -120,7 +123,8 @@ void Trainer::gradients(ThreadState& t, const Sample* s, size_t n) {
             }
         }
     }
-    if (learn) grad[net.outputBias()] += gOutB;
+    if (learn)
+        for (int b = 0; b < net.buckets; b++) grad[net.outputBias() + b] += gOutB[b];
     t.loss += loss;
 }
 
@@ -163,12 +167,36 @@ void Trainer::update(int thread, size_t count, float lr) {
     }
 }
 
-float Trainer::learningRate(double progress) const {
-    if (opt_.cosine) {
-        const double low = opt_.lr / 100;
-        return float(low + 0.5 * (opt_.lr - low) * (1 + std::cos(3.14159265358979323846 * progress)));
+// The output sum's bound (netBoundsFit): a bucket's quantised terms of one sign may sum to no
+// more than int32 allows. A step that breaks it scales that sign's weights of the bucket down,
+// leaving room for rounding, so that every network of the run can be written.
+void Trainer::boundOutputSums() {
+    Network& net = state_.net;
+    const size_t width = 2 * size_t(net.hidden);
+    const double limit = double(INT32_MAX) / (double(QA) * QA) - 0.5 * double(width);
+    for (int b = 0; b < net.buckets; b++) {
+        float* w = net.params.data() + net.outputWeights() + b * width;
+        double sums[2] = {0, 0};  // of the positive, the negative weights, quantised
+        for (size_t i = 0; i < width; i++) sums[w[i] < 0] += std::fabs(double(w[i])) * QB;
+        for (int sign = 0; sign < 2; sign++) {
+            if (sums[sign] <= limit) continue;
+            const float factor = float(limit / sums[sign] * (1 - 1e-6));
+            for (size_t i = 0; i < width; i++)
+                if ((w[i] < 0) == bool(sign)) w[i] *= factor;
+        }
     }
-    return float(progress >= opt_.dropAt ? opt_.lr / 10 : opt_.lr);
+}
+
+float learningRate(const Schedule& s, double progress) {
+    if (s.cosine) {
+        const double low = s.lr * s.lrEndFactor;
+        return float(low + 0.5 * (s.lr - low) * (1 + std::cos(3.14159265358979323846 * progress)));
+    }
+    return float(progress >= s.dropAt ? s.lr / 10 : s.lr);
+}
+
+float resultWeight(const Schedule& s, double progress) {
+    return float(s.lambdaStart + (s.lambdaEnd - s.lambdaStart) * std::clamp(progress, 0.0, 1.0));
 }
 
 EpochReport Trainer::epoch(std::vector<Sample>& data, size_t trainCount) {
@@ -181,22 +209,25 @@ EpochReport Trainer::epoch(std::vector<Sample>& data, size_t trainCount) {
     const size_t batches = (trainCount + opt_.batch - 1) / opt_.batch;
     for (size_t b = 0; b < batches; b++) {
         const size_t first = b * opt_.batch, n = std::min<size_t>(opt_.batch, trainCount - first);
+        const double progress = (e + double(b) / batches) / opt_.epochs;
+        const float lambda = resultWeight(opt_.schedule, progress);
         pool_.run([&](int t) {
             const size_t lo = first + n * t / threadCount, hi = first + n * (t + 1) / threadCount;
-            gradients(threads_[t], data.data() + lo, hi - lo);
+            gradients(threads_[t], data.data() + lo, hi - lo, lambda);
         });
         state_.step++;
-        // The learning rate of the epoch's share done, so that a drop falls between epochs.
-        const float lr = learningRate(opt_.cosine ? (e + double(b) / batches) / opt_.epochs : double(e) / opt_.epochs);
+        // The step schedule takes the epoch's start, so that its drop falls between epochs.
+        const float lr = learningRate(opt_.schedule, opt_.schedule.cosine ? progress : double(e) / opt_.epochs);
         pool_.run([&](int t) { update(t, n, lr); });
+        boundOutputSums();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double sum = 0;
     for (auto& t : threads_) sum += t.loss;
     report.trainLoss = trainCount ? sum / double(trainCount) : 0;
     report.positionsPerSecond = seconds > 0 ? double(trainCount) / seconds : 0;
-    report.validationLoss = loss(data, trainCount, data.size());
     state_.epoch = e + 1;
+    report.validationLoss = loss(data, trainCount, data.size());
     return report;
 }
 
@@ -204,13 +235,15 @@ double Trainer::loss(const std::vector<Sample>& data, size_t begin, size_t end) 
     if (end <= begin) return 0;
     const int threadCount = int(threads_.size());
     const size_t n = end - begin;
+    // Against the label of where the run stands.
+    const float lambda = resultWeight(opt_.schedule, double(state_.epoch) / opt_.epochs);
     std::vector<double> sums(threadCount);
     pool_.run([&](int t) {
         ThreadState local;
         local.acc.assign(threads_[t].acc.size(), 0.0f);
         local.delta.assign(threads_[t].delta.size(), 0.0f);
         const size_t lo = begin + n * t / threadCount, hi = begin + n * (t + 1) / threadCount;
-        gradients(local, data.data() + lo, hi - lo);
+        gradients(local, data.data() + lo, hi - lo, lambda);
         sums[t] = local.loss;
     });
     double sum = 0;
@@ -231,6 +264,8 @@ bool trainRun(const TrainOptions& opt, std::vector<Sample>& data, size_t trainCo
     for (uint32_t e = 1; e <= state.epoch; e++) shuffleForEpoch(data, trainCount, state.seed, e);
     state.trainCount = trainCount;
     state.validationCount = data.size() - trainCount;
+    state.schedule = opt.schedule;
+    state.hasSchedule = true;
     Trainer trainer(opt, state);
     const auto start = std::chrono::steady_clock::now();
     while (int(state.epoch) < opt.epochs) {

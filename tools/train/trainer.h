@@ -16,12 +16,11 @@
 
 struct TrainOptions {
     int hidden = 256;
+    uint32_t version = NET_VERSION;  // of the network file, which fixes the architecture
     int epochs = 40;
     int batch = 16384;
-    double lr = 0.001;
+    Schedule schedule;         // learning rate and result weight over the run
     double weightDecay = 0.01;
-    bool cosine = false;       // cosine decay to lr / 100 instead of the tenfold drop
-    double dropAt = 0.75;      // the share of the epochs after which lr drops tenfold
     int threads = 1;
     int saveEvery = 10;        // checkpoint every this many epochs, and after the last
     uint64_t seed = 1;
@@ -70,15 +69,19 @@ private:
         std::vector<float> grad, acc, delta;
         double loss = 0;
     };
-    void gradients(ThreadState& t, const Sample* s, size_t n);
+    void gradients(ThreadState& t, const Sample* s, size_t n, float lambda);
     void update(int thread, size_t count, float lr);
-    float learningRate(double progress) const;
+    void boundOutputSums();
 
     TrainOptions opt_;
     Checkpoint& state_;
     Pool pool_;
     std::vector<ThreadState> threads_;
 };
+
+// The schedules at a share of the run done (0 to 1).
+float learningRate(const Schedule& s, double progress);
+float resultWeight(const Schedule& s, double progress);
 
 // Orders data for the epoch as the run would have (the epoch's shuffle of the training part).
 void shuffleForEpoch(std::vector<Sample>& data, size_t trainCount, uint64_t seed, uint32_t epoch);
