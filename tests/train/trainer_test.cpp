@@ -175,6 +175,7 @@ TEST(Trainer, ResumedRunEqualsAnUninterruptedOne) {
         for (int e = 0; e < 2; e++) trainer.epoch(data, trainCount);
     }
     half.schedule = run(4).schedule;
+    half.trainCount = trainCount;
     const std::string saved = (tempDir() / "half-e2.ckpt").string();
     std::string error;
     ASSERT_TRUE(writeCheckpoint(saved, half, error)) << error;
@@ -255,6 +256,7 @@ TEST(Trainer, FirstVersionCheckpointsStillRead) {
     c.v.assign(c.net.size(), 0.5f);
     c.epoch = 7;
     c.step = 1234;
+    c.trainCount = 1000;
     const std::string path = (tempDir() / "old.ckpt").string();
     std::string error;
     ASSERT_TRUE(writeCheckpoint(path, c, error)) << error;
