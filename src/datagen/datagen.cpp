@@ -34,9 +34,11 @@ const char USAGE[] =
     "Usage: zandorth datagen OUT [--threads T] [--games G | --positions P] [--nodes K] [--seed S] [--book FILE]\n"
     "                    [--net FILE|embedded]\n"
     "  Appends self-play games to OUT as 32-byte training records. G and P count what OUT\n"
-    "  holds in all, so the same command resumes a stopped run. Defaults: T 1, K 5000 nodes\n"
-    "  a move (a hard cap of 8 K), S 0, no book, no end but a signal. With --net both sides\n"
-    "  evaluate with that network (embedded: the built-in one) instead of the designed evaluation.\n";
+    "  holds in all, so the same command resumes a stopped run. A search aims at K nodes (an\n"
+    "  iteration is not started when it would end further past K than the search stands short\n"
+    "  of it) and stops at 8 K. Defaults: T 1, K 5000, S 0, no book, no end but a signal.\n"
+    "  With --net both sides evaluate with that network (embedded: the built-in one) instead\n"
+    "  of the designed evaluation.\n";
 
 constexpr int WORKER_HASH_MB = 16;
 constexpr int HARD_NODES_FACTOR = 8;

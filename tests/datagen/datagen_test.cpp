@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -118,6 +119,39 @@ TEST_F(DatagenTest, OpeningsAreLegalBalancedAndRepeatable) {
         EXPECT_LE(std::abs(r.score), OPENING_MAX_SCORE) << fp;
     }
     EXPECT_EQ(seen.size(), 6u);
+}
+
+// With predict, a search spends about its budget instead of at least it: never under the
+// share the growth cap allows (no position here has a mate within reach to end it sooner),
+// never more than without prediction, and less over a few positions.
+TEST_F(DatagenTest, PredictedSearchesCentreOnTheBudget) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "6k1/5pp1/7p/8/8/7P/5PP1/3R2K1 w - - 0 1",
+    };
+    constexpr uint64_t SOFT = 5000;
+    uint64_t floorTotal = 0, predictedTotal = 0;
+    static Position p;
+    for (const char* fen : fens) {
+        ASSERT_TRUE(setupPosition(p, fen)) << fen;
+        NodeSearchResult floor, predicted;
+        clearHashTable();
+        ASSERT_TRUE(searchByNodes(p, SOFT, 8 * SOFT, floor));
+        clearHashTable();
+        ASSERT_TRUE(searchByNodes(p, SOFT, 8 * SOFT, predicted, true));
+        EXPECT_GE(floor.nodes, SOFT) << fen;
+        EXPECT_LE(predicted.nodes, floor.nodes) << fen;
+        EXPECT_GT(predicted.nodes * 5, 2 * SOFT) << fen;
+        MoveList legal;
+        generateLegal(p, p.sideToMove, legal);
+        EXPECT_NE(std::find(legal.move, legal.move + legal.count, predicted.move), legal.move + legal.count) << fen;
+        floorTotal += floor.nodes;
+        predictedTotal += predicted.nodes;
+    }
+    EXPECT_LT(predictedTotal, floorTotal);
 }
 
 TEST_F(DatagenTest, BookOpeningsLeaveOutLostLines) {
