@@ -459,6 +459,10 @@ int runDatagen(int argc, char** argv) {
     switch (holdFile(job.out, f, error)) {
     case HOLD_OK:
         break;
+    case HOLD_UNLOCKED:
+        std::fprintf(stderr, "datagen: %s cannot be locked here (%s): no other run must write to it\n", job.out,
+                     fileErrorText(error));
+        break;
     case HOLD_NOT_PLAIN:
         std::fprintf(stderr, "datagen: %s is not a regular file; it is left as it is\n", job.out);
         return 1;

@@ -50,6 +50,10 @@ HoldResult holdFile(const char* path, HeldFile& f, int& error) {
     if (!LockFileEx(HANDLE(_get_osfhandle(f.fd)), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                     MAXDWORD, &at)) {
         const DWORD why = GetLastError();
+        if (why == ERROR_NOT_SUPPORTED || why == ERROR_INVALID_FUNCTION) {
+            error = ENOLCK;
+            return HOLD_UNLOCKED;
+        }
         releaseFile(f);
         if (why == ERROR_LOCK_VIOLATION || why == ERROR_SHARING_VIOLATION) return HOLD_IN_USE;
         error = EIO;
@@ -162,6 +166,10 @@ HoldResult holdFile(const char* path, HeldFile& f, int& error) {
     }
     if (r != 0) {
         const int why = errno;
+        if (why == ENOLCK || why == EOPNOTSUPP || why == ENOSYS) {
+            error = why;
+            return HOLD_UNLOCKED;
+        }
         releaseFile(f);
         if (why == EWOULDBLOCK) return HOLD_IN_USE;
         error = why;

@@ -23,10 +23,11 @@ struct HeldFile {
     int fd = -1;
 };
 
-enum HoldResult { HOLD_OK, HOLD_NOT_PLAIN, HOLD_IN_USE, HOLD_FAILED };
+enum HoldResult { HOLD_OK, HOLD_UNLOCKED, HOLD_NOT_PLAIN, HOLD_IN_USE, HOLD_FAILED };
 
-// HOLD_NOT_PLAIN leaves whatever is at path untouched (nothing is created, nothing
-// blocks); HOLD_FAILED sets error.
+// HOLD_UNLOCKED: open, but the file system offers no lock (error says why); the caller
+// decides. HOLD_NOT_PLAIN leaves whatever is at path untouched (nothing is created,
+// nothing blocks); HOLD_FAILED sets error.
 HoldResult holdFile(const char* path, HeldFile& f, int& error);
 int heldLength(const HeldFile& f, uint64_t& length);
 // Reads up to n bytes at offset into buf; got is what was read (0 at the end).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -479,6 +480,24 @@ TEST(Datagen, TwoRunsOnOneFileLeaveWhatOneLeaves) {
     for (const std::string& f : {shared, alone, sayA, sayB}) std::remove(f.c_str());
 }
 
+// The processes whose parent is pid, as /proc tells them.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // The parent is the second field after the command's closing parenthesis.
+        const std::string stat = fileBytes(entry.path().string() + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (fields >> state >> parent && parent == pid) children.push_back(pid_t(std::stol(name)));
+    }
+    return children;
+}
+
 // Workers that die are named with what ended them, and the run goes on without them;
 // when none is left it says so (not that the file cannot be written) and ends with 1.
 TEST(Datagen, DeadWorkersAreReported) {
@@ -494,14 +513,13 @@ TEST(Datagen, DeadWorkersAreReported) {
     std::vector<pid_t> workers;
     for (int i = 0; i < 200 && (workers.size() < 2 || fileBytes(out).empty()); i++) {
         usleep(50000);
-        workers.clear();
-        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-        for (pid_t w; children >> w;) workers.push_back(w);
+        workers = childrenOf(pid);
     }
     ASSERT_EQ(workers.size(), 2u);
     kill(workers[0], SIGKILL);
     for (int i = 0; i < 200 && fileBytes(said).find("1 of 2 workers left") == std::string::npos; i++) usleep(50000);
-    EXPECT_NE(fileBytes(said).find("worker 1 was killed by signal 9"), std::string::npos) << fileBytes(said);
+    EXPECT_NE(fileBytes(said).find("was killed by signal 9 (Killed); 1 of 2 workers left"), std::string::npos)
+        << fileBytes(said);
     const size_t before = fileBytes(out).size();
     for (int i = 0; i < 200 && fileBytes(out).size() == before; i++) usleep(50000);
     EXPECT_GT(fileBytes(out).size(), before) << "the other worker stopped too";
@@ -511,7 +529,7 @@ TEST(Datagen, DeadWorkersAreReported) {
     ASSERT_TRUE(WIFEXITED(s));
     EXPECT_EQ(WEXITSTATUS(s), 1);
     const std::string text = fileBytes(said);
-    EXPECT_NE(text.find("worker 2 was killed by signal 9"), std::string::npos) << text;
+    EXPECT_NE(text.find("was killed by signal 9 (Killed); 0 of 2 workers left"), std::string::npos) << text;
     EXPECT_NE(text.find("no worker left"), std::string::npos) << text;
     EXPECT_EQ(text.find("cannot write"), std::string::npos) << text;
     expectWholeGames(games(readAll(out)));
