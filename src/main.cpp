@@ -41,7 +41,7 @@ const char USAGE[] =
     "       zandorth datagen OUT [OPTIONS]\n"
     "                                append self-play training records to OUT; OPTIONS:\n"
     "                                --threads T, --games G or --positions P, --nodes K,\n"
-    "                                --seed S, --book FILE\n"
+    "                                --seed S, --book FILE, --net FILE|embedded\n"
     "       zandorth convert IN.pgn OUT\n"
     "                                append a training record to OUT for every move of IN\n"
     "                                with a score in its comment\n"

@@ -6,13 +6,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "datagen/records.h"
 #include "eval/nnue.h"
 #include "datagen/selfplay.h"
 #include "search/tt.h"
+#include "system/files.h"
 #include "system/text.h"
 
 #ifndef _WIN32
@@ -34,13 +34,18 @@ const char USAGE[] =
     "Usage: zandorth datagen OUT [--threads T] [--games G | --positions P] [--nodes K] [--seed S] [--book FILE]\n"
     "                    [--net FILE|embedded]\n"
     "  Appends self-play games to OUT as 32-byte training records. G and P count what OUT\n"
-    "  holds in all, so the same command resumes a stopped run. Defaults: T 1, K 5000 nodes\n"
-    "  a move (a hard cap of 8 K), S 0, no book, no end but a signal. With --net both sides\n"
-    "  evaluate with that network (embedded: the built-in one) instead of the designed evaluation.\n";
+    "  holds in all, so the same command resumes a stopped run. A search aims at K nodes (an\n"
+    "  iteration is not started when it would end further past K than the search stands short\n"
+    "  of it) and stops at 8 K. Defaults: T 1, K 5000, S 0, no book, no end but a signal.\n"
+    "  With --net both sides evaluate with that network (embedded: the built-in one) instead\n"
+    "  of the designed evaluation.\n";
 
 constexpr int WORKER_HASH_MB = 16;
 constexpr int HARD_NODES_FACTOR = 8;
 constexpr double PROGRESS_SECONDS = 10;
+
+// How a run ended: the job done or stopped, a write that failed, or no game left to come.
+enum RunEnd { RUN_DONE, RUN_WRITE_FAILED, RUN_NO_WORKERS };
 
 volatile std::sig_atomic_t stopRequested = 0;
 extern "C" void requestStop(int) { stopRequested = 1; }
@@ -118,35 +123,43 @@ bool parseArguments(int argc, char** argv, Job& job) {
     return true;
 }
 
-// The games among the records of a file: a game's records follow each other ply by ply
-// with one result, so a new game starts wherever the ply does not go on by one or the
-// result changes. (A game of a single record that meets a game starting one ply later with
-// the same result is counted as one; both are too rare to matter for a count.)
-bool countGames(const char* path, uint64_t& games) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+// Reads the whole records of the file: every one must read as a record (check byte and
+// fields), or the file is not a record file and must be left alone; badAt is then the
+// offset of the first that does not. Counts the games on the way: a game's records follow
+// each other ply by ply with one result, so a new game starts wherever the ply does not go
+// on by one or the result changes. (A game of a single record that meets a game starting
+// one ply later with the same result is counted as one; both are too rare to matter for a
+// count.) Returns 0 or an errno value.
+int examineRecords(const HeldFile& f, uint64_t records, uint64_t& games, uint64_t& badAt) {
     static uint8_t buf[RECORD_BYTES * 32768];
     games = 0;
+    badAt = ~uint64_t(0);
     int lastPly = -2, lastResult = -1;
-    size_t n;
-    while ((n = std::fread(buf, RECORD_BYTES, sizeof buf / RECORD_BYTES, f)) > 0) {
-        for (size_t i = 0; i < n; i++) {
+    for (uint64_t at = 0; at < records;) {
+        const size_t want = size_t(std::min<uint64_t>(records - at, sizeof buf / RECORD_BYTES)) * RECORD_BYTES;
+        size_t got;
+        if (const int error = heldRead(f, at * RECORD_BYTES, buf, want, got)) return error;
+        if (got < want) return EIO; // shorter than a moment ago: not ours to append to
+        for (size_t i = 0; i < got / RECORD_BYTES; i++, at++) {
             const uint8_t* b = buf + i * RECORD_BYTES;
-            const int ply = b[28] | b[29] << 8, result = b[26];
-            if (ply != lastPly + 1 || result != lastResult) games++;
-            lastPly = ply;
-            lastResult = result;
+            TrainingRecord r;
+            if (!unpackRecord(b, r)) {
+                badAt = at * RECORD_BYTES;
+                return 0;
+            }
+            if (r.ply != lastPly + 1 || r.result != lastResult) games++;
+            lastPly = r.ply;
+            lastResult = r.result;
         }
     }
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    return 0;
 }
 
 struct Progress {
     const Job* job;
     uint64_t games0, positions0;   // in the file at the start
     uint64_t games = 0, positions = 0; // written by this run
+    int writeError = 0;            // why the last append failed
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastShown = start;
 
@@ -179,10 +192,20 @@ struct Progress {
     }
 };
 
-// Appends a whole game; false on a write error (the file then ends in a part of a record
-// at worst, which the next run cuts off).
-bool appendGame(std::FILE* f, const uint8_t* bytes, size_t count) {
-    return std::fwrite(bytes, RECORD_BYTES, count, f) == count && std::fflush(f) == 0;
+// Appends a whole game; false on a write error, after which the file is cut back to its
+// last whole game (a full disk must not leave a part of a game behind).
+bool appendGame(const HeldFile& f, Progress& progress, const uint8_t* bytes, size_t count) {
+    const uint64_t length = (progress.positions0 + progress.positions) * RECORD_BYTES;
+    progress.writeError = heldAppend(f, bytes, count * RECORD_BYTES);
+    if (progress.writeError == 0) {
+        progress.games++;
+        progress.positions += count;
+        return true;
+    }
+    if (heldCut(f, length) != 0)
+        std::fprintf(stderr, "datagen: cannot cut %s back to its last whole game (%llu bytes)\n", progress.job->out,
+                     (unsigned long long)length);
+    return false;
 }
 
 #ifndef _WIN32
@@ -234,18 +257,19 @@ struct Worker {
     int fd = -1;
 };
 
-// Reads one block from w into bytes; false when the worker has ended (or sent a part only).
-bool readBlock(Worker& w, std::vector<uint8_t>& bytes, uint32_t& count) {
+enum BlockKind { BLOCK_GAME, BLOCK_NO_OPENING, BLOCK_END, BLOCK_BROKEN };
+
+// Reads one block from w into bytes. BLOCK_END: the pipe ended where a block would start,
+// as it does when the worker has ended; BLOCK_BROKEN: it ended inside one, or the count
+// makes no sense.
+BlockKind readBlock(Worker& w, std::vector<uint8_t>& bytes, uint32_t& count) {
     uint8_t head[4];
-    if (!readAll(w.fd, head, 4)) return false;
+    if (!readAll(w.fd, head, 4)) return BLOCK_END;
     count = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
-    if (count == 0xFFFFFFFFu) {
-        std::fprintf(stderr, "datagen: a worker found no balanced opening and stopped\n");
-        return false;
-    }
-    if (count > uint32_t(MAX_GAME_RECORDS)) return false;
+    if (count == 0xFFFFFFFFu) return BLOCK_NO_OPENING;
+    if (count > uint32_t(MAX_GAME_RECORDS)) return BLOCK_BROKEN;
     bytes.resize(size_t(count) * RECORD_BYTES);
-    return readAll(w.fd, bytes.data(), bytes.size());
+    return readAll(w.fd, bytes.data(), bytes.size()) ? BLOCK_GAME : BLOCK_BROKEN;
 }
 
 void closeWorker(Worker& w) {
@@ -253,18 +277,36 @@ void closeWorker(Worker& w) {
     w.fd = -1;
 }
 
-// Takes a game from a worker into the file unless the job is done; false on a write error.
-bool takeGame(std::FILE* f, Progress& progress, const std::vector<uint8_t>& bytes, uint32_t count) {
-    if (progress.done() || count == 0) return true;
-    if (!appendGame(f, bytes.data(), count)) return false;
-    progress.games++;
-    progress.positions += count;
-    return true;
+// Waits for a worker whose pipe has ended and says how it ended: its pipe ends only with
+// it, so the wait is short (one that sent nonsense is ended first).
+void reapWorker(Worker& w, int number, BlockKind kind, int total, int left) {
+    closeWorker(w);
+    if (kind == BLOCK_BROKEN) ::kill(w.pid, SIGKILL);
+    int st = 0;
+    const bool waited = ::waitpid(w.pid, &st, 0) == w.pid;
+    w.pid = -1;
+    char how[128];
+    if (kind == BLOCK_NO_OPENING)
+        std::snprintf(how, sizeof how, "found no balanced opening and stopped");
+    else if (waited && WIFSIGNALED(st) && kind == BLOCK_END)
+        std::snprintf(how, sizeof how, "was killed by signal %d (%s)", WTERMSIG(st), strsignal(WTERMSIG(st)));
+    else if (waited && WIFEXITED(st) && kind == BLOCK_END)
+        std::snprintf(how, sizeof how, "ended with exit status %d", WEXITSTATUS(st));
+    else
+        std::snprintf(how, sizeof how, "sent a broken game and was ended");
+    std::fprintf(stderr, "datagen: worker %d %s; %d of %d workers left\n", number, how, left, total);
 }
 
-int runWorkers(const Job& job, const OpeningBook& book, std::FILE* f, Progress& progress) {
+// Takes a game from a worker into the file unless the job is done; false on a write error.
+bool takeGame(const HeldFile& f, Progress& progress, const std::vector<uint8_t>& bytes, uint32_t count) {
+    if (progress.done() || count == 0) return true;
+    return appendGame(f, progress, bytes.data(), count);
+}
+
+RunEnd runWorkers(const Job& job, const OpeningBook& book, HeldFile& f, Progress& progress) {
     std::vector<Worker> workers(size_t(job.threads));
     const uint64_t mix = progress.positions0;
+    int started = 0;
     for (int i = 0; i < job.threads; i++) {
         int fds[2];
         if (::pipe(fds) != 0) {
@@ -275,16 +317,18 @@ int runWorkers(const Job& job, const OpeningBook& book, std::FILE* f, Progress& 
         if (pid == 0) {
             ::close(fds[0]);
             for (int k = 0; k < i; k++) closeWorker(workers[size_t(k)]);
+            releaseFile(f);
             workerLoop(job, book, uint64_t(i), uint64_t(job.threads), mix, fds[1]);
         }
         ::close(fds[1]);
         if (pid < 0) {
             ::close(fds[0]);
-            std::fprintf(stderr, "datagen: cannot start worker %d\n", i + 1);
+            std::fprintf(stderr, "datagen: cannot start worker %d: %s\n", i + 1, std::strerror(errno));
             break;
         }
         workers[size_t(i)].pid = pid;
         workers[size_t(i)].fd = fds[0];
+        started++;
     }
     struct sigaction sa {};
     sa.sa_handler = requestStop;
@@ -292,52 +336,59 @@ int runWorkers(const Job& job, const OpeningBook& book, std::FILE* f, Progress& 
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
-    int status = 0;
+    RunEnd end = RUN_DONE;
+    int left = started;
     std::vector<uint8_t> bytes;
     std::vector<pollfd> fds;
-    while (!stopRequested && !progress.done() && status == 0) {
+    while (!stopRequested && !progress.done() && end == RUN_DONE) {
         fds.clear();
         for (const Worker& w : workers)
             if (w.fd >= 0) fds.push_back(pollfd{w.fd, POLLIN, 0});
         if (fds.empty()) {
-            std::fprintf(stderr, "datagen: no worker left\n");
-            status = 1;
+            end = RUN_NO_WORKERS;
             break;
         }
         const int r = ::poll(fds.data(), nfds_t(fds.size()), 1000);
         if (r < 0 && errno != EINTR) {
-            status = 1;
+            std::fprintf(stderr, "datagen: cannot wait for the workers: %s\n", std::strerror(errno));
+            end = RUN_NO_WORKERS;
             break;
         }
         for (const pollfd& p : fds) {
             if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            for (Worker& w : workers) {
+            for (size_t i = 0; i < workers.size(); i++) {
+                Worker& w = workers[i];
                 if (w.fd != p.fd) continue;
                 uint32_t count;
-                if (!readBlock(w, bytes, count)) closeWorker(w);
-                else if (!takeGame(f, progress, bytes, count)) status = 1;
+                const BlockKind kind = readBlock(w, bytes, count);
+                if (kind == BLOCK_GAME) {
+                    if (end == RUN_DONE && !takeGame(f, progress, bytes, count)) end = RUN_WRITE_FAILED;
+                } else if (stopRequested) {
+                    closeWorker(w); // ended by the same signal as this process
+                } else {
+                    reapWorker(w, int(i) + 1, kind, started, --left);
+                }
             }
         }
         if (progress.due()) progress.show("");
     }
-    if (status == 1 && !stopRequested) std::fprintf(stderr, "datagen: cannot write %s\n", job.out);
 
     // The workers end; whole games already in the pipes are kept.
     for (Worker& w : workers)
         if (w.pid > 0) ::kill(w.pid, SIGTERM);
     for (Worker& w : workers) {
         uint32_t count;
-        while (w.fd >= 0 && readBlock(w, bytes, count))
-            if (status == 0 && !takeGame(f, progress, bytes, count)) status = 1;
+        while (w.fd >= 0 && readBlock(w, bytes, count) == BLOCK_GAME)
+            if (end == RUN_DONE && !takeGame(f, progress, bytes, count)) end = RUN_WRITE_FAILED;
         closeWorker(w);
         if (w.pid > 0) ::waitpid(w.pid, nullptr, 0);
     }
-    return status;
+    return end;
 }
 
 #else
 
-int runInProcess(const Job& job, const OpeningBook& book, std::FILE* f, Progress& progress) {
+RunEnd runInProcess(const Job& job, const OpeningBook& book, HeldFile& f, Progress& progress) {
     if (job.threads > 1) std::fprintf(stderr, "datagen: this build plays one game at a time (--threads 1)\n");
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
@@ -350,18 +401,13 @@ int runInProcess(const Job& job, const OpeningBook& book, std::FILE* f, Progress
         const int n = playSelfPlayGame(mixSeed(job.seed, progress.positions0, g), book, settings, records);
         if (n < 0) {
             std::fprintf(stderr, "datagen: no balanced opening found\n");
-            return 1;
+            return RUN_NO_WORKERS;
         }
         for (int i = 0; i < n; i++) packRecord(records[i], bytes + size_t(i) * RECORD_BYTES);
-        if (n > 0 && !appendGame(f, bytes, size_t(n))) {
-            std::fprintf(stderr, "datagen: cannot write %s\n", job.out);
-            return 1;
-        }
-        progress.games += n > 0;
-        progress.positions += uint64_t(n);
+        if (n > 0 && !appendGame(f, progress, bytes, size_t(n))) return RUN_WRITE_FAILED;
         if (progress.due()) progress.show("");
     }
-    return 0;
+    return RUN_DONE;
 }
 
 #endif
@@ -386,28 +432,70 @@ int runDatagen(int argc, char** argv) {
         nnueEnabled = true;
     }
     OpeningBook book;
-    if (job.book && (!loadOpeningBook(job.book, book) || book.fens.empty())) {
-        std::fprintf(stderr, "datagen: the book %s cannot be read or holds no usable position\n", job.book);
-        return 1;
+    if (job.book) {
+        const int error = loadOpeningBook(job.book, book);
+        if (error != 0) {
+            std::fprintf(stderr, "datagen: cannot read the book %s: %s\n", job.book, fileErrorText(error));
+            return 1;
+        }
+        if (book.fens.empty()) {
+            std::fprintf(stderr, "datagen: the book %s holds no usable position\n", job.book);
+            return 1;
+        }
+        if (book.cut)
+            std::fprintf(stderr, "datagen: the book %s is read up to its first %llu MiB only\n", job.book,
+                         (unsigned long long)(BOOK_MAX_BYTES >> 20));
     }
 
-    // The file: created when missing, cut back to its last whole record.
-    std::FILE* f = std::fopen(job.out, "ab");
-    if (!f) {
-        std::fprintf(stderr, "datagen: cannot open %s\n", job.out);
+    // The file: held by this run alone, created when missing. What does not read as
+    // records is left as it is; a part of a record at the end, as a kill during a write
+    // leaves it, is cut off.
+    HeldFile f;
+    struct Release {
+        HeldFile& f;
+        ~Release() { releaseFile(f); }
+    } release{f};
+    int error = 0;
+    switch (holdFile(job.out, f, error)) {
+    case HOLD_OK:
+        break;
+    case HOLD_UNLOCKED:
+        std::fprintf(stderr, "datagen: %s cannot be locked here (%s): no other run must write to it\n", job.out,
+                     fileErrorText(error));
+        break;
+    case HOLD_NOT_PLAIN:
+        std::fprintf(stderr, "datagen: %s is not a regular file; it is left as it is\n", job.out);
+        return 1;
+    case HOLD_IN_USE:
+        std::fprintf(stderr, "datagen: %s is in use by another datagen run; it is left to that run\n", job.out);
+        return 1;
+    case HOLD_FAILED:
+        std::fprintf(stderr, "datagen: cannot open %s: %s\n", job.out, fileErrorText(error));
         return 1;
     }
-    std::fclose(f);
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(job.out, error);
-    if (error) {
-        std::fprintf(stderr, "datagen: cannot read the size of %s\n", job.out);
+    uint64_t size = 0, games = 0, badAt = 0;
+    if ((error = heldLength(f, size)) == 0) error = examineRecords(f, size / RECORD_BYTES, games, badAt);
+    if (error != 0) {
+        std::fprintf(stderr, "datagen: cannot read %s: %s\n", job.out, fileErrorText(error));
+        return 1;
+    }
+    if (badAt != ~uint64_t(0)) {
+        std::fprintf(stderr,
+                     "datagen: %s is not a file of training records (no record at byte %llu); it is left as it is\n",
+                     job.out, (unsigned long long)badAt);
+        return 1;
+    }
+    if (size > 0 && size < uint64_t(RECORD_BYTES)) {
+        std::fprintf(stderr,
+                     "datagen: %s is not a file of training records (%llu bytes, less than a record); it is left as "
+                     "it is\n",
+                     job.out, (unsigned long long)size);
         return 1;
     }
     if (size % RECORD_BYTES != 0) {
-        std::filesystem::resize_file(job.out, size - size % RECORD_BYTES, error);
-        if (error) {
-            std::fprintf(stderr, "datagen: cannot cut %s back to its last whole record\n", job.out);
+        if ((error = heldCut(f, size - size % RECORD_BYTES)) != 0) {
+            std::fprintf(stderr, "datagen: cannot cut %s back to its last whole record: %s\n", job.out,
+                         fileErrorText(error));
             return 1;
         }
         std::fprintf(stderr, "datagen: %s ended in a part of a record: %llu bytes cut off\n", job.out,
@@ -415,35 +503,29 @@ int runDatagen(int argc, char** argv) {
     }
     Progress progress;
     progress.job = &job;
-    progress.positions0 = uint64_t(size / RECORD_BYTES);
-    progress.games0 = 0;
-    if (job.games && !countGames(job.out, progress.games0)) {
-        std::fprintf(stderr, "datagen: cannot read %s\n", job.out);
-        return 1;
-    }
+    progress.positions0 = size / RECORD_BYTES;
+    progress.games0 = games;
     if (progress.done()) {
         progress.show("nothing to do: ");
         return 0;
     }
-    f = std::fopen(job.out, "ab");
-    if (!f) {
-        std::fprintf(stderr, "datagen: cannot open %s\n", job.out);
-        return 1;
-    }
     if (!resizeHashTable(WORKER_HASH_MB)) {
         std::fprintf(stderr, "datagen: no memory for the table\n");
-        std::fclose(f);
         return 1;
     }
     std::fprintf(stderr, "datagen: %s holds %llu positions; %d games at once, %llu nodes a move, seed %llu\n", job.out,
                  (unsigned long long)progress.positions0, job.threads, (unsigned long long)job.nodes,
                  (unsigned long long)job.seed);
 #ifndef _WIN32
-    int status = runWorkers(job, book, f, progress);
+    const RunEnd end = runWorkers(job, book, f, progress);
 #else
-    int status = runInProcess(job, book, f, progress);
+    const RunEnd end = runInProcess(job, book, f, progress);
 #endif
-    if (std::fclose(f) != 0) status = 1;
-    progress.show(stopRequested ? "stopped: " : "done: ");
-    return status;
+    releaseFile(f);
+    if (end == RUN_WRITE_FAILED)
+        std::fprintf(stderr, "datagen: cannot write %s: %s; it ends in its last whole game\n", job.out,
+                     fileErrorText(progress.writeError));
+    if (end == RUN_NO_WORKERS) std::fprintf(stderr, "datagen: no worker left\n");
+    progress.show(stopRequested ? "stopped: " : end == RUN_DONE ? "done: " : "ended: ");
+    return end == RUN_DONE ? 0 : 1;
 }

@@ -12,8 +12,10 @@ struct NodeSearchResult {
     uint64_t nodes;
 };
 
-// Iterations start until softNodes are spent; hardNodes stops the search inside one, whose
-// result is then dropped for the last complete one. The table is left as it is: the caller
+// Iterations start until softNodes are spent (with predict, also not when the next one is
+// expected to end further past softNodes than the search stands short of them); hardNodes
+// stops the search inside one, whose result is then dropped for the last complete one. The table is left as it is: the caller
 // clears it when the search must not depend on earlier ones. False when pos has no legal
 // move (checkers tells mate from stalemate).
-bool searchByNodes(const Position& pos, uint64_t softNodes, uint64_t hardNodes, NodeSearchResult& r);
+bool searchByNodes(const Position& pos, uint64_t softNodes, uint64_t hardNodes, NodeSearchResult& r,
+                   bool predict = false);

@@ -22,7 +22,7 @@ int playSelfPlayGame(uint64_t seed, const OpeningBook& book, const SelfPlaySetti
     int drawRun = 0;
     for (;;) {
         NodeSearchResult r;
-        if (!searchByNodes(p, settings.softNodes, settings.hardNodes, r)) {
+        if (!searchByNodes(p, settings.softNodes, settings.hardNodes, r, true)) {
             // Checkmate or stalemate: the side to move has no move.
             if (r.checkers) result = p.sideToMove == WHITE ? RESULT_BLACK_WINS : RESULT_WHITE_WINS;
             break;

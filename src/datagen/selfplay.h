@@ -15,8 +15,8 @@ inline constexpr int MAX_GAME_PLIES = 500;  // a draw when the game gets this lo
 inline constexpr int MAX_GAME_RECORDS = MAX_GAME_PLIES;
 
 struct SelfPlaySettings {
-    uint64_t softNodes = 5000; // no iteration starts once a search has spent these
-    uint64_t hardNodes = 40000; // and none goes on past these
+    uint64_t softNodes = 5000;  // a search's budget, which its iterations aim at (predict)
+    uint64_t hardNodes = 40000; // no iteration goes on past these
 };
 
 // Plays a game from an opening drawn with seed (book empty: from the start position) and

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -38,9 +41,11 @@ std::string tempPath(const char* name) {
     return ::testing::TempDir() + "zandorth_datagen_" + std::to_string(getpid()) + "_" + name;
 }
 
-// Output and exit status of a shell command running the program.
-std::string run(const std::string& args, int& status, bool withStderr = false) {
-    const std::string cmd = std::string(ZANDORTH_BIN) + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+// Output and exit status of a shell command running the program (or, without program,
+// of the command as it is).
+std::string run(const std::string& args, int& status, bool withStderr = false, bool program = true) {
+    const std::string cmd =
+        (program ? std::string(ZANDORTH_BIN) + " " : std::string()) + args + (withStderr ? " 2>&1" : " 2>/dev/null");
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -119,6 +124,39 @@ TEST_F(DatagenTest, OpeningsAreLegalBalancedAndRepeatable) {
     EXPECT_EQ(seen.size(), 6u);
 }
 
+// With predict, a search spends about its budget instead of at least it: never under the
+// share the growth cap allows (no position here has a mate within reach to end it sooner),
+// never more than without prediction, and less over a few positions.
+TEST_F(DatagenTest, PredictedSearchesCentreOnTheBudget) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "6k1/5pp1/7p/8/8/7P/5PP1/3R2K1 w - - 0 1",
+    };
+    constexpr uint64_t SOFT = 5000;
+    uint64_t floorTotal = 0, predictedTotal = 0;
+    static Position p;
+    for (const char* fen : fens) {
+        ASSERT_TRUE(setupPosition(p, fen)) << fen;
+        NodeSearchResult floor, predicted;
+        clearHashTable();
+        ASSERT_TRUE(searchByNodes(p, SOFT, 8 * SOFT, floor));
+        clearHashTable();
+        ASSERT_TRUE(searchByNodes(p, SOFT, 8 * SOFT, predicted, true));
+        EXPECT_GE(floor.nodes, SOFT) << fen;
+        EXPECT_LE(predicted.nodes, floor.nodes) << fen;
+        EXPECT_GT(predicted.nodes * 5, 2 * SOFT) << fen;
+        MoveList legal;
+        generateLegal(p, p.sideToMove, legal);
+        EXPECT_NE(std::find(legal.move, legal.move + legal.count, predicted.move), legal.move + legal.count) << fen;
+        floorTotal += floor.nodes;
+        predictedTotal += predicted.nodes;
+    }
+    EXPECT_LT(predictedTotal, floorTotal);
+}
+
 TEST_F(DatagenTest, BookOpeningsLeaveOutLostLines) {
     const std::string book = tempPath("book.epd");
     {
@@ -128,7 +166,7 @@ TEST_F(DatagenTest, BookOpeningsLeaveOutLostLines) {
         out << "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n";  // FEN
     }
     OpeningBook b;
-    ASSERT_TRUE(loadOpeningBook(book.c_str(), b));
+    ASSERT_EQ(loadOpeningBook(book.c_str(), b), 0);
     ASSERT_EQ(b.fens.size(), 2u);
     Random rng{9};
     static Position p;
@@ -140,6 +178,41 @@ TEST_F(DatagenTest, BookOpeningsLeaveOutLostLines) {
     std::remove(book.c_str());
 }
 
+// A book is read from plain files only, up to a bound, and a line too long for a position
+// is none, so that no file makes the reading wait, run on or fill the memory.
+TEST_F(DatagenTest, BooksAreBounded) {
+    const std::string e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    const std::string d4 = "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1";
+    const std::string path = tempPath("bounded.epd");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << d4 << std::string(BOOK_MAX_LINE, ' ') << "x\n" << e4 << "\n";
+    }
+    OpeningBook b;
+    ASSERT_EQ(loadOpeningBook(path.c_str(), b), 0);
+    EXPECT_EQ(b.fens, std::vector<std::string>{e4});
+    EXPECT_FALSE(b.cut);
+
+    // Past the bound (zeros of a sparse file, then a line): only what comes before it counts.
+    ASSERT_EQ(truncate(path.c_str(), off_t(BOOK_MAX_BYTES + 100)), 0);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "\n" << d4 << "\n";
+    OpeningBook c;
+    ASSERT_EQ(loadOpeningBook(path.c_str(), c), 0);
+    EXPECT_EQ(c.fens, std::vector<std::string>{e4});
+    EXPECT_TRUE(c.cut);
+    std::remove(path.c_str());
+
+    const std::string fifo = tempPath("bounded.fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {fifo, std::string("/dev/zero"), ::testing::TempDir()}) {
+        OpeningBook none;
+        EXPECT_EQ(loadOpeningBook(name.c_str(), none), ENODEV) << name;
+        EXPECT_TRUE(none.fens.empty());
+    }
+    std::remove(fifo.c_str());
+}
+
 TEST(Genfens, CommandAsMatchToolsSendIt) {
     int status;
     const std::string one = run("\"genfens 8 seed 42 book None\" quit", status);
@@ -149,25 +222,37 @@ TEST(Genfens, CommandAsMatchToolsSendIt) {
     for (const std::string& l : v) EXPECT_EQ(l.rfind("info string genfens ", 0), 0u) << l;
     EXPECT_EQ(run("genfens 8 seed 42 book None quit", status), one);
     EXPECT_NE(run("\"genfens 8 seed 43 book None\" quit", status), one);
+    // Leading zeros, however many, are the same number.
+    EXPECT_EQ(run("\"genfens 8 seed " + std::string(63, '0') + "42 book None\" quit", status), one);
+    EXPECT_EQ(run("\"genfens 0000000000000000000000000000000000000000000000000000000000000008 seed 42\" quit", status),
+              one);
 
+    // A book that is no plain file would never end (or never open): refused at once.
+    const std::string fifo = tempPath("book.fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
-        const char* args;
+        std::string args;
         const char* message;
     };
     const Case bad[] = {
         {"\"genfens 0 seed 1 book None\" quit", "count"},
         {"\"genfens x seed 1 book None\" quit", "count"},
         {"\"genfens 2 seed -5 book None\" quit", "seed"},
-        {"\"genfens 2 seed 99999999999999999999999 book None\" quit", "seed"},
+        {"\"genfens 2 seed 99999999999999999999999 book None\" quit", "seed 99999999999999999999999 is too large"},
+        {"\"genfens 2 seed 0" + std::string(70, '9') + " book None\" quit", "too large"},
         {"\"genfens 2 seed 1 book /nonexistent/book.epd\" quit", "cannot read"},
+        {"\"genfens 2 seed 1 book /dev/zero\" quit", "/dev/zero: not a regular file"},
+        {"\"genfens 2 seed 1 book " + fifo + "\" quit", "not a regular file"},
     };
     for (const Case& c : bad) {
-        const std::string out = run(c.args, status);
+        const std::string out = run("timeout 60 " + std::string(ZANDORTH_BIN) + " " + c.args, status, false, false);
         EXPECT_NE(status, 0) << c.args;
         EXPECT_EQ(lines(out).size(), 1u) << c.args << ": " << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.args << ": " << out;
         EXPECT_EQ(out.find("info string genfens "), std::string::npos) << out;
     }
+    std::remove(fifo.c_str());
 }
 
 TEST(Records, RoundTripAndDamage) {
@@ -317,6 +402,177 @@ TEST(Datagen, BadArgumentsGetTheUsage) {
         EXPECT_EQ(status, 2) << args;
         EXPECT_NE(said.find("Usage: zandorth datagen"), std::string::npos) << args;
     }
+}
+
+// What is not a record file, or not a plain file, is left exactly as it was, without
+// waiting on it; so is a book that is not a plain file.
+TEST(Datagen, RefusesWhatIsNoRecordFile) {
+    const std::string pgn = tempPath("game.pgn"), text = tempPath("note.txt"), fifo = tempPath("out.fifo"),
+                      damaged = tempPath("damaged.bin"), out = tempPath("unused.bin");
+    std::ofstream(pgn, std::ios::binary) << "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 1-0\n";
+    std::ofstream(text, std::ios::binary) << "not a record\n";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int status;
+    run("datagen " + damaged + " --games 1 --nodes 300", status);
+    ASSERT_EQ(status, 0);
+    std::string bytes = fileBytes(damaged);
+    ASSERT_GE(bytes.size(), size_t(2 * RECORD_BYTES));
+    bytes[RECORD_BYTES + 3] ^= 1;
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    std::remove(out.c_str());
+
+    struct Case {
+        std::string args, message;
+        std::string file; // its bytes must not change
+    };
+    const Case cases[] = {
+        {pgn, "is not a file of training records (no record at byte 0)", pgn},
+        {text, "less than a record", text},
+        {damaged, "no record at byte 32", damaged},
+        {fifo, "is not a regular file", ""},
+        {::testing::TempDir(), "is not a regular file", ""},
+        {out + " --book " + fifo, "cannot read the book " + fifo + ": not a regular file", ""},
+        {out + " --book /dev/zero", "not a regular file", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string before = c.file.empty() ? "" : fileBytes(c.file);
+        const std::string said =
+            run("timeout 60 " + std::string(ZANDORTH_BIN) + " datagen " + c.args + " --games 1 --nodes 300", status, true,
+                false);
+        EXPECT_EQ(status, 1) << c.args << ": " << said;
+        EXPECT_NE(said.find(c.message), std::string::npos) << c.args << ": " << said;
+        if (!c.file.empty()) {
+            EXPECT_EQ(fileBytes(c.file), before) << c.args;
+        }
+    }
+    struct stat st;
+    EXPECT_TRUE(stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_NE(stat(out.c_str(), &st), 0) << "a refused book still created the output";
+    for (const std::string& f : {pgn, text, fifo, damaged}) std::remove(f.c_str());
+}
+
+// The same command twice at once: one run writes, the other refuses and leaves the file to
+// it, so the file is what one run alone writes.
+TEST(Datagen, TwoRunsOnOneFileLeaveWhatOneLeaves) {
+    const std::string shared = tempPath("shared.bin"), alone = tempPath("alone.bin");
+    std::remove(shared.c_str());
+    std::remove(alone.c_str());
+    const std::string args = " --games 3 --nodes 2000 --seed 11"; // long enough for the runs to meet
+    int status;
+    run("datagen " + alone + args, status);
+    ASSERT_EQ(status, 0);
+    const std::string sayA = tempPath("a.txt"), sayB = tempPath("b.txt");
+    std::string both;
+    for (const std::string& say : {sayA, sayB}) {
+        both += "(";
+        both += ZANDORTH_BIN;
+        both += " datagen " + shared + args + " 2>" + say + "; echo $? >>" + say + ") & ";
+    }
+    both += "wait";
+    run(both, status, false, false);
+    const std::string said = fileBytes(sayA) + fileBytes(sayB);
+    EXPECT_NE(said.find("is in use by another datagen run"), std::string::npos) << said;
+    EXPECT_NE(said.find("\n0\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("\n1\n"), std::string::npos) << said;
+    EXPECT_EQ(fileBytes(shared), fileBytes(alone));
+    for (const std::string& f : {shared, alone, sayA, sayB}) std::remove(f.c_str());
+}
+
+// The processes whose parent is pid, as /proc tells them.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // The parent is the second field after the command's closing parenthesis.
+        const std::string stat = fileBytes(entry.path().string() + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (fields >> state >> parent && parent == pid) children.push_back(pid_t(std::stol(name)));
+    }
+    return children;
+}
+
+// Workers that die are named with what ended them, and the run goes on without them;
+// when none is left it says so (not that the file cannot be written) and ends with 1.
+TEST(Datagen, DeadWorkersAreReported) {
+    const std::string out = tempPath("dead.bin"), said = tempPath("dead.txt");
+    std::remove(out.c_str());
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        freopen(said.c_str(), "w", stderr);
+        execl(ZANDORTH_BIN, ZANDORTH_BIN, "datagen", out.c_str(), "--threads", "2", "--nodes", "300", nullptr);
+        _exit(127);
+    }
+    std::vector<pid_t> workers;
+    for (int i = 0; i < 200 && (workers.size() < 2 || fileBytes(out).empty()); i++) {
+        usleep(50000);
+        workers = childrenOf(pid);
+    }
+    ASSERT_EQ(workers.size(), 2u);
+    kill(workers[0], SIGKILL);
+    for (int i = 0; i < 200 && fileBytes(said).find("1 of 2 workers left") == std::string::npos; i++) usleep(50000);
+    EXPECT_NE(fileBytes(said).find("was killed by signal 9 (Killed); 1 of 2 workers left"), std::string::npos)
+        << fileBytes(said);
+    const size_t before = fileBytes(out).size();
+    for (int i = 0; i < 200 && fileBytes(out).size() == before; i++) usleep(50000);
+    EXPECT_GT(fileBytes(out).size(), before) << "the other worker stopped too";
+    kill(workers[1], SIGKILL);
+    int s;
+    waitpid(pid, &s, 0);
+    ASSERT_TRUE(WIFEXITED(s));
+    EXPECT_EQ(WEXITSTATUS(s), 1);
+    const std::string text = fileBytes(said);
+    EXPECT_NE(text.find("was killed by signal 9 (Killed); 0 of 2 workers left"), std::string::npos) << text;
+    EXPECT_NE(text.find("no worker left"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cannot write"), std::string::npos) << text;
+    expectWholeGames(games(readAll(out)));
+    std::remove(out.c_str());
+    std::remove(said.c_str());
+}
+
+// A write that fails half-way (here the file size limit; a full disk alike) leaves the
+// file at its last whole game: the games of a run without the limit, cut between two.
+TEST(Datagen, FailedWriteCutsBackToTheLastWholeGame) {
+    const std::string cut = tempPath("limited.bin"), whole = tempPath("unlimited.bin");
+    std::remove(cut.c_str());
+    std::remove(whole.c_str());
+    int status;
+    const std::string said = run("sh -c 'trap \"\" XFSZ; ulimit -f 40; exec " + std::string(ZANDORTH_BIN) + " datagen " +
+                                     cut + " --nodes 300 --seed 6'",
+                                 status, true, false);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("cannot write " + cut + ": File too large; it ends in its last whole game"), std::string::npos)
+        << said;
+    run("datagen " + whole + " --games 12 --nodes 300 --seed 6", status);
+    ASSERT_EQ(status, 0);
+    const std::string a = fileBytes(cut), b = fileBytes(whole);
+    ASSERT_GT(a.size(), 0u);
+    ASSERT_LT(a.size(), b.size());
+    EXPECT_EQ(b.compare(0, a.size(), a), 0);
+    size_t boundary = 0;
+    for (const auto& game : games(readAll(whole)))
+        if (boundary < a.size()) boundary += game.size() * RECORD_BYTES;
+    EXPECT_EQ(boundary, a.size()) << "the file ends inside a game";
+    std::remove(cut.c_str());
+    std::remove(whole.c_str());
+}
+
+// The program's --help names every option that datagen's own usage names.
+TEST(Datagen, HelpNamesEveryOption) {
+    int status;
+    const std::string help = run("--help", status), usage = run("datagen", status, true);
+    std::set<std::string> options;
+    for (size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2))
+        options.insert(usage.substr(at, usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz", at + 2) - at));
+    for (const std::string& option : options) EXPECT_NE(help.find(option + " "), std::string::npos) << option;
+    EXPECT_EQ(options.size(), 7u) << usage;
+    EXPECT_NE(help.find("--net FILE|embedded"), std::string::npos);
 }
 
 } // namespace

@@ -301,7 +301,7 @@ TEST(Shell, CommandLine) {
         "       zandorth datagen OUT [OPTIONS]",
         "                                append self-play training records to OUT; OPTIONS:",
         "                                --threads T, --games G or --positions P, --nodes K,",
-        "                                --seed S, --book FILE",
+        "                                --seed S, --book FILE, --net FILE|embedded",
         "       zandorth convert IN.pgn OUT",
         "                                append a training record to OUT for every move of IN",
         "                                with a score in its comment",
