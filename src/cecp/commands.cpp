@@ -240,7 +240,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "memory", 6)) {
         // The table is never replaced under a running search.
-        if (!outsideSearch) return CMD_DEFER;
+        if (!outsideSearch) return CMD_DEFER_SETTING;
         int mb;
         if (parseInt(argumentAt(line, 7), mb) && !resizeHashTable(mb))
             std::printf("tellusererror Not enough memory for a table of %d MB; the table stays at %d MB\n", mb,
@@ -250,7 +250,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     if (begins(line, "egtpath", 7)) {
         // "egtpath TYPE PATH": the tables are never replaced under a running search; other
         // kinds of table are not used.
-        if (!outsideSearch) return CMD_DEFER;
+        if (!outsideSearch) return CMD_DEFER_SETTING;
         const char* p = skipBlanks(argumentAt(line, 7));
         if (std::strncmp(p, "syzygy", 6) == 0 && (p[6] == 0 || isBlank(p[6]) || p[6] == '\n')) {
             char path[256];
@@ -268,8 +268,8 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "option", 6)) {
         // A setting never changes under a running search (the table, the book); a search
-        // for analysis starts again with it (MultiPV).
-        if (!outsideSearch) return CMD_DEFER;
+        // for analysis starts again with it (MultiPV), one for the engine's move plays first.
+        if (!outsideSearch) return CMD_DEFER_SETTING;
         setOptionCommand(argumentAt(line, 7));
         return CMD_DONE;
     }
