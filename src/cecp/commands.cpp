@@ -91,6 +91,16 @@ const CommandCode COMMAND_WORD_CODES[15] = {
 
 bool begins(const char* line, const char* word, size_t compared) { return std::strncmp(line, word, compared) == 0; }
 
+// Every whole line keeps its line end; one without it was cut to the buffer, and a path or
+// a position cut short must not be taken for the one that was sent.
+bool refusedAsCut(const char* line) {
+    const size_t n = std::strlen(line);
+    if (n > 0 && line[n - 1] == '\n') return false;
+    std::printf("tellusererror Line too long (over %d characters), ignored: %.40s...\n", int(sizeof pendingLine) - 2,
+                line);
+    return true;
+}
+
 // The argument at a fixed offset; a line shorter than that has an empty argument, never the
 // stale bytes behind its terminator.
 const char* argumentAt(const char* line, size_t offset) {
@@ -160,6 +170,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "setboard", 8)) {
         if (!outsideSearch) return CMD_DEFER;
+        if (refusedAsCut(line)) return CMD_DONE;
         setupFromCommand(argumentAt(line, 9));
         return CMD_DONE;
     }
@@ -251,6 +262,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         // "egtpath TYPE PATH": the tables are never replaced under a running search; other
         // kinds of table are not used.
         if (!outsideSearch) return CMD_DEFER_SETTING;
+        if (refusedAsCut(line)) return CMD_DONE;
         const char* p = skipBlanks(argumentAt(line, 7));
         if (std::strncmp(p, "syzygy", 6) == 0 && (p[6] == 0 || isBlank(p[6]) || p[6] == '\n')) {
             char path[256];
@@ -270,6 +282,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
         // A setting never changes under a running search (the table, the book); a search
         // for analysis starts again with it (MultiPV), one for the engine's move plays first.
         if (!outsideSearch) return CMD_DEFER_SETTING;
+        if (refusedAsCut(line)) return CMD_DONE;
         setOptionCommand(argumentAt(line, 7));
         return CMD_DONE;
     }
@@ -302,6 +315,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     // included, so the switch waits until the position is set up.
     if (std::strchr(line, '/') && std::strlen(line) > 16) {
         if (!outsideSearch) return CMD_DEFER;
+        if (refusedAsCut(line)) return CMD_DONE;
         if (setupFromCommand(line)) {
             engineSide = -1;
             pondering = 1;

@@ -173,7 +173,7 @@ bool setOptionValue(const EngineOption& o, const char* value, bool clamp, Option
     case OPTION_CHECK:
         if (sameText(value, "true") || std::strcmp(value, "1") == 0) number = 1;
         else if (!sameText(value, "false") && std::strcmp(value, "0") != 0) {
-            std::snprintf(text, sizeof text, "%s needs true or false, not '%.100s'", o.name, value);
+            std::snprintf(text, sizeof text, "%s needs true, false, 1 or 0, not '%.100s'", o.name, value);
             say(text);
             return false;
         }
