@@ -54,6 +54,8 @@ void printFeatures() {
 }
 
 void sayToUser(const char* text) { std::printf("tellusererror %s\n", text); }
+// What a change brought goes to the interface's log, not to a popup.
+void sayComment(const char* text) { std::printf("# %s\n", text); }
 
 // "option NAME=VALUE" (a button without "=VALUE"), as the settings dialog sends it. Values
 // out of range are refused, not clamped: the dialog never sends one, so it is a typing error.
@@ -74,7 +76,7 @@ void setOptionCommand(const char* args) {
         std::printf("tellusererror Unknown option: %s\n", nameText);
         return;
     }
-    setOptionValue(*o, valueText, false, sayToUser);
+    setOptionValue(*o, valueText, false, {sayToUser, sayComment});
     applyOwnBook();
 }
 

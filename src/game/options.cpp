@@ -23,6 +23,8 @@ int hashOptionMaxMb = HASH_OPTION_MAX_MB;
 namespace {
 
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+const char LEVELS_DESIGNED[] =
+    "UCI_LimitStrength: the limited levels play with the designed evaluation, which they were measured with";
 
 bool setHash(int mb, const char*, OptionSay say) {
     if (mb > hashOptionMaxMb) mb = hashOptionMaxMb;
@@ -68,11 +70,56 @@ bool setBookFileOption(int, const char* value, OptionSay say) {
 
 // "<embedded>" (or an empty value) goes back to the network built in; a path loads that
 // file. A file that cannot be used is named with its reason, and the network stays.
+// The evaluation a change of the network's settings leaves in use, in one line. With the
+// setting on and no network loaded nothing would evaluate with it: that is a problem.
+void sayEvaluation(OptionSay say) {
+    char text[MAX_NET_DESCRIPTION + 64];
+    if (nnueEnabled && !netReady) {
+        say.problem("Use NNUE: no network is loaded, so the designed evaluation stays in use; EvalFile loads one");
+        return;
+    }
+    if (!nnueEnabled) {
+        say.note("NNUE evaluation off: the designed evaluation is in use");
+        return;
+    }
+    char network[MAX_NET_DESCRIPTION];
+    describeNetwork(network, sizeof network);
+    std::snprintf(text, sizeof text, "NNUE evaluation in use: %s", network);
+    say.note(text);
+}
+
+bool setUseNnue(int on, const char*, OptionSay say) {
+    const bool was = nnueEnabled;
+    nnueEnabled = on != 0;
+    if (nnueEnabled != was || (nnueEnabled && !netReady)) sayEvaluation(say);
+    if (nnueEnabled && !was && netReady && strengthLimited) say.note(LEVELS_DESIGNED);
+    return true;
+}
+
+bool setLimitStrength(int on, const char*, OptionSay say) {
+    const bool was = strengthLimited;
+    strengthLimited = on != 0;
+    if (strengthLimited && !was && nnueEnabled && netReady) say.note(LEVELS_DESIGNED);
+    return true;
+}
+
 bool setEvalFile(int, const char* value, OptionSay say) {
     const bool embedded = value[0] == 0 || std::strcmp(value, "<embedded>") == 0 || std::strcmp(value, "<empty>") == 0;
     char reason[256];
-    if (embedded ? loadEmbeddedNetwork(reason, sizeof reason) : loadNetworkFile(value, reason, sizeof reason))
+    // Loading the built-in network over itself changes nothing worth a line.
+    const bool wasEmbedded = netReady && std::strcmp(netSourceName(), "<embedded>") == 0;
+    if (embedded ? loadEmbeddedNetwork(reason, sizeof reason) : loadNetworkFile(value, reason, sizeof reason)) {
+        if (embedded && wasEmbedded) return true;
+        if (nnueEnabled) {
+            sayEvaluation(say);
+        } else {
+            char network[MAX_NET_DESCRIPTION], text[MAX_NET_DESCRIPTION + 64];
+            describeNetwork(network, sizeof network);
+            std::snprintf(text, sizeof text, "EvalFile: loaded %s; it evaluates once Use NNUE is on", network);
+            say.note(text);
+        }
         return true;
+    }
     char text[2 * BOOK_FILE_SIZE + 512];
     std::snprintf(text, sizeof text, "EvalFile: '%s' refused: %s; the network stays %s", embedded ? "<embedded>" : value,
                   reason, netReady ? netSourceName() : "unloaded");
@@ -94,7 +141,7 @@ constexpr int MAX_SYZYGY_PIECES = 7;
 // problems come first, one line each.
 bool setSyzygyPath(int, const char* value, OptionSay say) {
     std::snprintf(syzygyPath, sizeof syzygyPath, "%s", std::strcmp(value, "<empty>") == 0 ? "" : value);
-    const int found = loadTablebases(value, say);
+    const int found = loadTablebases(value, say.problem);
     if (TABLEBASES_BUILT_IN) {
         char text[64];
         std::snprintf(text, sizeof text, "Found %d tablebases", found);
@@ -125,14 +172,14 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"MultiPV", OPTION_SPIN, IN_BOTH, 1, MAX_MULTI_PV, "a number", [] { return multiPv; }, nullptr,
      [](int k, const char*, OptionSay) { return setMultiPv(k), true; }, false, false},
     {"UCI_LimitStrength", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, [] { return int(strengthLimited); }, nullptr,
-     [](int on, const char*, OptionSay) { return setFlag(strengthLimited, on); }, false, false},
+     setLimitStrength, false, false},
     {"UCI_Elo", OPTION_SPIN, IN_BOTH, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, "an Elo rating",
      [] { return strengthElo; }, nullptr, [](int elo, const char*, OptionSay) { return strengthElo = elo, true; },
      false, false},
     {"UCI_Chess960", OPTION_CHECK, IN_UCI, 0, 1, nullptr, [] { return int(engineOptions.uciChess960); }, nullptr,
      [](int on, const char*, OptionSay) { return setFlag(engineOptions.uciChess960, on); }, false, false},
-    {"Use NNUE", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, [] { return int(nnueEnabled); }, nullptr,
-     [](int on, const char*, OptionSay) { return setFlag(nnueEnabled, on); }, false, false},
+    {"Use NNUE", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, [] { return int(nnueEnabled); }, nullptr, setUseNnue,
+     false, false},
     {"EvalFile", OPTION_FILE, IN_BOTH, 0, 0, nullptr, nullptr, netSourceName, setEvalFile, false, false},
     {"SyzygyPath", OPTION_FILE, IN_UCI, 0, 0, nullptr, nullptr, [] { return (const char*)syzygyPath; },
      setSyzygyPath, false, true},

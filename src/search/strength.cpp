@@ -69,10 +69,13 @@ StrengthLevel strengthLevel(int elo) {
     return level;
 }
 
-void beginStrengthSearch(bool playsMove) {
+bool strengthKeepsDesignedEval() { return active; }
+
+void beginStrengthSearch(SearchThread& t, bool playsMove) {
     active = strengthLimited && playsMove;
     nodeLimitStopped = false;
     if (!active) return;
+    if (t.useNet) beginNetSearch(t);
     savedNodeLimit = nodeLimit;
     const uint64_t budget = strengthLevel(strengthElo).nodes;
     if (budget != 0 && (nodeLimit == 0 || budget < nodeLimit)) nodeLimit = budget;

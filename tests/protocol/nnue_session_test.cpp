@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "eval/nnue.h"
 #include "protocol/legality.h"
 #include "protocol/think_session.h"
 #include "protocol/uci_session.h"
@@ -32,6 +34,31 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 struct Refusal { std::string value; std::string reply; }; // reply: the start of the one line expected
 
+// The network named as the engine names it, by its source and file.
+std::string described(const std::string& source, bool builtIn) {
+    return std::string(builtIn ? "the built-in network " : "network ") + source + ", architecture " +
+           netArchitectureName() + ", " + std::to_string(std::filesystem::file_size(NET)) + " bytes";
+}
+
+// One change of the settings and the line it brings, "" for none.
+struct Change { std::string setting, value, said; };
+
+// Each change in turn, as the protocol sends it, with what comes back before the next ping.
+std::vector<Change> networkChanges(const std::string& good) {
+    const std::string builtIn = described("<embedded>", true), file = described(good, false);
+    return {
+        {"Use NNUE", "false", ""}, // unchanged: nothing, as interfaces send every setting at start
+        {"EvalFile", "<embedded>", ""},
+        {"Use NNUE", "true", "NNUE evaluation in use: " + builtIn},
+        {"Use NNUE", "true", ""},
+        {"EvalFile", good, "NNUE evaluation in use: " + file},
+        {"EvalFile", "/no/such.nnue", "EvalFile: '/no/such.nnue' refused: no such file; the network stays " + good},
+        {"Use NNUE", "false", "NNUE evaluation off: the designed evaluation is in use"},
+        {"EvalFile", "<embedded>", "EvalFile: loaded " + builtIn + "; it evaluates once Use NNUE is on"},
+        {"Use NNUE", "1", "NNUE evaluation in use: " + builtIn},
+    };
+}
+
 } // namespace
 
 TEST(NnueSession, UciOptionsRefuseBadFilesAndAGameStaysLegal) {
@@ -53,11 +80,10 @@ TEST(NnueSession, UciOptionsRefuseBadFilesAndAGameStaysLegal) {
         ASSERT_EQ(lines.size(), 2u) << r.value;
         EXPECT_EQ(lines[0].rfind(r.reply, 0), 0u) << lines[0];
     }
-    for (const std::string& value : {good, std::string("<embedded>")}) {
-        u.send("setoption name EvalFile value " + value);
-        u.send("isready");
-        EXPECT_EQ(u.readTo("readyok"), std::vector<std::string>{"readyok"}) << value;
-    }
+    u.send("setoption name EvalFile value " + good);
+    u.send("setoption name EvalFile value <embedded>");
+    u.send("isready");
+    EXPECT_EQ(u.readTo("readyok").size(), 3u);
 
     // Two threads and two lines, with the network on.
     for (const char* line : {"setoption name Use NNUE value true", "setoption name Threads value 2",
@@ -112,6 +138,39 @@ TEST(NnueSession, CecpOptionsRefuseBadFilesAndAGameStaysLegal) {
         const std::string move = readMove(e, 20000);
         ASSERT_TRUE(legalAfter(START, played, move)) << "ply " << ply << ": " << move;
         played.push_back(move);
+    }
+    e.send("quit");
+    int status = -1;
+    EXPECT_TRUE(e.waitExit(status, 5000));
+    EXPECT_EQ(status, 0);
+}
+
+TEST(NnueSession, EveryChangeOfTheNetworkNamesTheOneInUse) {
+    {
+        UciEngine u;
+        ASSERT_TRUE(u.ready());
+        for (const Change& c : networkChanges(copyNet(u.dir(), "good.nnue"))) {
+            u.send("setoption name " + c.setting + " value " + c.value);
+            u.send("isready");
+            std::vector<std::string> expected{"readyok"};
+            if (!c.said.empty()) expected.insert(expected.begin(), "info string " + c.said);
+            EXPECT_EQ(u.readTo("readyok"), expected) << c.setting << "=" << c.value;
+        }
+        EXPECT_EQ(u.quit(), 0);
+    }
+    ScratchDir dir;
+    EngineProcess e({}, dir.path());
+    ASSERT_TRUE(e.started());
+    int pings = 0;
+    for (const Change& c : networkChanges(copyNet(dir, "good.nnue"))) {
+        e.send("option " + c.setting + "=" + (c.value == "true" ? "1" : c.value == "false" ? "0" : c.value));
+        e.send("ping " + std::to_string(++pings));
+        std::vector<std::string> lines, expected{"pong " + std::to_string(pings)};
+        ASSERT_TRUE(e.readUntil(expected[0], 5000, &lines));
+        // A refusal is the user's to see; the rest goes to the interface's log.
+        if (!c.said.empty())
+            expected.insert(expected.begin(), (c.said.rfind("EvalFile: '", 0) == 0 ? "tellusererror " : "# ") + c.said);
+        EXPECT_EQ(lines, expected) << c.setting << "=" << c.value;
     }
     e.send("quit");
     int status = -1;
