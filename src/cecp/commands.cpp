@@ -275,8 +275,9 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
             path[n] = 0;
             // A missing folder is only noted: interfaces send their settings' folder at every
             // start, whether it is there or not, and a popup each time helps nobody.
-            loadTablebases(path, [](const char* text) { std::printf("telluser %s\n", text); },
-                           [](const char* text) { std::printf("# %s\n", text); });
+            const int found = loadTablebases(path, [](const char* text) { std::printf("telluser %s\n", text); },
+                                             [](const char* text) { std::printf("# %s\n", text); });
+            if (TABLEBASES_BUILT_IN) std::printf("# Found %d tablebases\n", found);
         }
         return CMD_DONE;
     }

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "system/paths.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define NET_X86 1
@@ -251,6 +253,10 @@ bool loadNetwork(const uint8_t* data, size_t size, char* reason, size_t n) {
 bool loadNetworkFile(const char* path, char* reason, size_t n) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
+    if (const std::string fault = statusFault(status, ec); !fault.empty()) {
+        say(reason, n, fault.c_str());
+        return false;
+    }
     if (!std::filesystem::exists(status)) {
         say(reason, n, "no such file");
         return false;

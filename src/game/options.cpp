@@ -11,6 +11,7 @@
 #include "search/strength.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "system/paths.h"
 #include "system/text.h"
 #include "tablebase/tablebase.h"
 
@@ -54,6 +55,12 @@ bool setBookFileOption(int, const char* value, OptionSay say) {
         // interface's own input. A missing file is no book, as the default file is.
         std::error_code ec;
         const auto status = std::filesystem::status(name, ec);
+        if (const std::string fault = statusFault(status, ec); !fault.empty()) {
+            std::snprintf(text, sizeof text, "Book File: '%s' cannot be read: %s; the book stays %s", name,
+                          fault.c_str(), bookFile()[0] ? bookFile() : "<empty>");
+            say(text);
+            return false;
+        }
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
             std::snprintf(text, sizeof text, "Book File: '%s' is no plain file; the book stays %s", name,
                           bookFile()[0] ? bookFile() : "<empty>");

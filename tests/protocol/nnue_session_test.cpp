@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "eval/nnue.h"
+#include "tablebase/tablebase.h"
 #include "protocol/legality.h"
 #include "protocol/think_session.h"
 #include "protocol/uci_session.h"
@@ -176,4 +177,45 @@ TEST(NnueSession, EveryChangeOfTheNetworkNamesTheOneInUse) {
     int status = -1;
     EXPECT_TRUE(e.waitExit(status, 5000));
     EXPECT_EQ(status, 0);
+}
+
+TEST(NnueSession, APathThatLoopsIsNamedSoNotMissing) {
+    ScratchDir dir;
+    const std::string a = dir.path() + "/a", b = dir.path() + "/b";
+    ASSERT_EQ(symlink(b.c_str(), a.c_str()), 0);
+    ASSERT_EQ(symlink(a.c_str(), b.c_str()), 0);
+    const std::string loop = "too many levels of symbolic links";
+    {
+        UciEngine u;
+        ASSERT_TRUE(u.ready());
+        u.send("setoption name EvalFile value " + a);
+        u.send("setoption name Book File value " + a);
+        u.send("isready");
+        const std::vector<std::string> lines = u.readTo("readyok");
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "info string EvalFile: '" + a + "' refused: " + loop + "; the network stays <embedded>");
+        EXPECT_EQ(lines[1], "info string Book File: '" + a + "' cannot be read: " + loop + "; the book stays zanbook.pgn");
+        EXPECT_EQ(u.quit(), 0);
+    }
+    if (TABLEBASES_BUILT_IN) {
+        EngineProcess e({}, dir.path());
+        e.send("xboard");
+        e.send("egtpath syzygy " + a);
+        e.send("ping 1");
+        std::vector<std::string> seen;
+        ASSERT_TRUE(e.readUntil("pong 1", 5000, &seen));
+        EXPECT_EQ(seen[0], "telluser Syzygy path: '" + a + "' cannot be read: " + loop);
+    }
+    for (const char* command : {"bench", "evalnet"}) {
+        SCOPED_TRACE(command);
+        const std::vector<std::string> args = std::string(command) == "bench"
+                                                  ? std::vector<std::string>{"bench", "1", "1", "nnue", a}
+                                                  : std::vector<std::string>{"evalnet", START, a};
+        EngineProcess e(args, dir.path());
+        int status = -1;
+        ASSERT_TRUE(e.waitExit(status, 10000));
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(e.readAllStdout(100),
+                  std::vector<std::string>{std::string(command) + ": the network " + a + " is refused: " + loop});
+    }
 }

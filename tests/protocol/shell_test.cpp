@@ -125,9 +125,9 @@ TEST(Shell, Transcripts) {
         // A refused bare FEN changes nothing: no analysis starts on the old position.
         // A command that holds a slash is no FEN line.
         {"refused bare FEN", {"8/8/8/8/8/8/8/8 w - - 0 1", "xboard", "egtpath syzygy /data/tb"},
-         {"tellusererror Illegal position",
-          TABLEBASES_BUILT_IN ? "# Syzygy path: no folder '/data/tb'"
-                              : "telluser this build has no tablebase support; no tables loaded"}},
+         TABLEBASES_BUILT_IN
+             ? Lines{"tellusererror Illegal position", "# Syzygy path: no folder '/data/tb'", "# Found 0 tablebases"}
+             : Lines{"tellusererror Illegal position", "telluser this build has no tablebase support; no tables loaded"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
