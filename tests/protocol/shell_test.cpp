@@ -324,6 +324,9 @@ TEST(Shell, CommandLine) {
     const ExitCase exits[] = {
         {"-sd with a refused position", {"-sd", "3", "8/8/8/8/8/8/8/8 w - - 0 1"}, {"tellusererror Illegal position"}, 1},
         {"-sd with a malformed board", {"-sd", "2", "r3k2r/+qppqN2Q1p/BPBPPPPP/V3Kard"}, {"tellusererror Illegal position"}, 1},
+        {"evalnet with a refused position", {"evalnet", "8/8/8/8/8/8/8/8 w - - 0 1"},
+         {"evalnet: illegal position 8/8/8/8/8/8/8/8 w - - 0 1"}, 1},
+        {"evalnet without a position", {"evalnet"}, {"evalnet: needs a position (FEN)"}, 1},
         {"--version", {"--version"}, {"Zandorth 5.10.5"}, 0},
         {"--version with more arguments", {"--version", "-sd", "3"}, {"Zandorth 5.10.5"}, 0},
         {"--help", {"--help"}, usage, 0},
