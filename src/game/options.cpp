@@ -75,8 +75,6 @@ bool setBookFileOption(int, const char* value, OptionSay say) {
     return setBookFile(name); // it fits: the value's buffer is no longer than the book's
 }
 
-// "<embedded>" (or an empty value) goes back to the network built in; a path loads that
-// file. A file that cannot be used is named with its reason, and the network stays.
 // The evaluation a change of the network's settings leaves in use, in one line. With the
 // setting on and no network loaded nothing would evaluate with it: that is a problem.
 void sayEvaluation(OptionSay say) {
@@ -110,6 +108,8 @@ bool setLimitStrength(int on, const char*, OptionSay say) {
     return true;
 }
 
+// "<embedded>" (or an empty value) goes back to the network built in; a path loads that
+// file. A file that cannot be used is named with its reason, and the network stays.
 bool setEvalFile(int, const char* value, OptionSay say) {
     const bool embedded = value[0] == 0 || std::strcmp(value, "<embedded>") == 0 || std::strcmp(value, "<empty>") == 0;
     char reason[256];
