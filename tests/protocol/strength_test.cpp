@@ -182,3 +182,30 @@ TEST(Strength, ALevelPlaysWithTheDesignedEvaluationWhateverUseNnueSays) {
     }
     EXPECT_EQ(lines[0], lines[1]);
 }
+
+// Helpers start their searches after the level has put the network aside; the
+// ThreadSanitizer build runs this.
+TEST(ThreadsStrength, ALevelWithHelpersAndTheNetworkOnPlaysLegalMoves) {
+    UciEngine u;
+    ASSERT_TRUE(u.ready());
+    u.send("setoption name Threads value 4");
+    u.send("setoption name Use NNUE value true");
+    limitStrength(u, 1500);
+    std::vector<std::string> played;
+    std::string moves;
+    for (int ply = 0; ply < 6; ply++) {
+        u.send("position startpos" + (played.empty() ? std::string() : " moves" + moves));
+        u.send(CLOCK);
+        const std::string best = u.readBestMove();
+        ASSERT_TRUE(legalAfter(START, played, best)) << "ply " << ply << ": " << best;
+        played.push_back(best);
+        moves += " " + best;
+    }
+    // Analysis keeps the network: it still answers.
+    u.send("position startpos moves" + moves);
+    u.send("go infinite");
+    u.readTo("info depth");
+    u.send("stop");
+    EXPECT_TRUE(legalAfter(START, played, u.readBestMove()));
+    EXPECT_EQ(u.quit(), 0);
+}
