@@ -62,8 +62,12 @@ int evalNetCommand(const char* fen, const char* file) {
         return 1;
     }
     static Position pos;
-    if (!fen || !setupPosition(pos, fen)) {
+    if (!fen || !*skipBlanks(fen)) {
         std::printf("evalnet: needs a position (FEN)\n");
+        return 1;
+    }
+    if (!setupPosition(pos, fen)) {
+        std::printf("evalnet: illegal position %s\n", fen);
         return 1;
     }
     std::printf("%d\n", netEvaluate(pos, pos.sideToMove));

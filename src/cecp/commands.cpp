@@ -54,6 +54,8 @@ void printFeatures() {
 }
 
 void sayToUser(const char* text) { std::printf("tellusererror %s\n", text); }
+// What a change brought goes to the interface's log, not to a popup.
+void sayComment(const char* text) { std::printf("# %s\n", text); }
 
 // "option NAME=VALUE" (a button without "=VALUE"), as the settings dialog sends it. Values
 // out of range are refused, not clamped: the dialog never sends one, so it is a typing error.
@@ -74,7 +76,7 @@ void setOptionCommand(const char* args) {
         std::printf("tellusererror Unknown option: %s\n", nameText);
         return;
     }
-    setOptionValue(*o, valueText, false, sayToUser);
+    setOptionValue(*o, valueText, false, {sayToUser, sayComment});
     applyOwnBook();
 }
 
@@ -90,6 +92,16 @@ const CommandCode COMMAND_WORD_CODES[15] = {
 };
 
 bool begins(const char* line, const char* word, size_t compared) { return std::strncmp(line, word, compared) == 0; }
+
+// Every whole line keeps its line end; one without it was cut to the buffer, and a path or
+// a position cut short must not be taken for the one that was sent.
+bool refusedAsCut(const char* line) {
+    const size_t n = std::strlen(line);
+    if (n > 0 && line[n - 1] == '\n') return false;
+    std::printf("tellusererror Line too long (over %d characters), ignored: %.40s...\n", int(sizeof pendingLine) - 2,
+                line);
+    return true;
+}
 
 // The argument at a fixed offset; a line shorter than that has an empty argument, never the
 // stale bytes behind its terminator.
@@ -160,6 +172,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "setboard", 8)) {
         if (!outsideSearch) return CMD_DEFER;
+        if (refusedAsCut(line)) return CMD_DONE;
         setupFromCommand(argumentAt(line, 9));
         return CMD_DONE;
     }
@@ -240,7 +253,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     }
     if (begins(line, "memory", 6)) {
         // The table is never replaced under a running search.
-        if (!outsideSearch) return CMD_DEFER;
+        if (!outsideSearch) return CMD_DEFER_SETTING;
         int mb;
         if (parseInt(argumentAt(line, 7), mb) && !resizeHashTable(mb))
             std::printf("tellusererror Not enough memory for a table of %d MB; the table stays at %d MB\n", mb,
@@ -250,7 +263,8 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     if (begins(line, "egtpath", 7)) {
         // "egtpath TYPE PATH": the tables are never replaced under a running search; other
         // kinds of table are not used.
-        if (!outsideSearch) return CMD_DEFER;
+        if (!outsideSearch) return CMD_DEFER_SETTING;
+        if (refusedAsCut(line)) return CMD_DONE;
         const char* p = skipBlanks(argumentAt(line, 7));
         if (std::strncmp(p, "syzygy", 6) == 0 && (p[6] == 0 || isBlank(p[6]) || p[6] == '\n')) {
             char path[256];
@@ -261,15 +275,17 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
             path[n] = 0;
             // A missing folder is only noted: interfaces send their settings' folder at every
             // start, whether it is there or not, and a popup each time helps nobody.
-            loadTablebases(path, [](const char* text) { std::printf("telluser %s\n", text); },
-                           [](const char* text) { std::printf("# %s\n", text); });
+            const int found = loadTablebases(path, [](const char* text) { std::printf("telluser %s\n", text); },
+                                             [](const char* text) { std::printf("# %s\n", text); });
+            if (TABLEBASES_BUILT_IN) std::printf("# Found %d tablebases\n", found);
         }
         return CMD_DONE;
     }
     if (begins(line, "option", 6)) {
         // A setting never changes under a running search (the table, the book); a search
-        // for analysis starts again with it (MultiPV).
-        if (!outsideSearch) return CMD_DEFER;
+        // for analysis starts again with it (MultiPV), one for the engine's move plays first.
+        if (!outsideSearch) return CMD_DEFER_SETTING;
+        if (refusedAsCut(line)) return CMD_DONE;
         setOptionCommand(argumentAt(line, 7));
         return CMD_DONE;
     }
@@ -302,6 +318,7 @@ CommandCode handleAfterPing(char* line, int outsideSearch) {
     // included, so the switch waits until the position is set up.
     if (std::strchr(line, '/') && std::strlen(line) > 16) {
         if (!outsideSearch) return CMD_DEFER;
+        if (refusedAsCut(line)) return CMD_DONE;
         if (setupFromCommand(line)) {
             engineSide = -1;
             pondering = 1;

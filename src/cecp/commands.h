@@ -16,7 +16,8 @@ enum CommandCode {
     CMD_EXIT = -6,
     CMD_FORCE = -7,
     CMD_UNDO = -8,
-    CMD_DEFER = -9,
+    CMD_DEFER = -9,         // the search stops without a move; the main loop handles the line
+    CMD_DEFER_SETTING = -10, // a setting: the engine's own search finishes first, then it applies
 };
 
 // The first line of the answer to "protover"; the settings and "feature done=1" follow it.

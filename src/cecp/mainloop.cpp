@@ -64,9 +64,11 @@ int mainLoop(const char* firstLine) {
         // pondering nor analysis would ever be stopped), and the program ends as on "quit".
         // A search that was running when the end came has finished by now, with its move.
         // A line read with the end (one that stopped the last search) is still handled first.
+        // Settings held back during the engine's own search come before anything else.
         const bool ended = inputOver();
-        if (!pendingLine[0] && ended) return 0;
-        if (ended)
+        if (!pendingLine[0] && !deferredLineWaiting() && ended) return 0;
+        if (deferredLineWaiting()) {
+        } else if (ended)
             goOn = false;
         else if (engineSide == game.sideToMove || analyzing)
             goOn = think(timeLeft - (engineOptions.cecpMoveOverheadMs + 9) / 10) == ThinkResult::GO_ON;
@@ -74,16 +76,24 @@ int mainLoop(const char* firstLine) {
             goOn = !pendingLine[0] && startPonder(); // a line that stopped the search comes first
 
         // After the engine's move the next pass ponders; after the ponder start it thinks.
-        if (ponderOn && !game.bookActive && engineSide != -1 && goOn) continue;
+        if (ponderOn && !game.bookActive && engineSide != -1 && goOn && !deferredLineWaiting()) continue;
 
         int side = game.sideToMove;
-        if (pendingLine[0]) {
+        if (takeDeferredLine(line)) {
+            line[sizeof line - 1] = 0;
+            // Answered here: a ping in the command reader would read ahead of the held lines.
+            if (std::strncmp(line, "ping", 4) == 0) {
+                line[1] = 'o';
+                std::printf("%s", line);
+                continue;
+            }
+        } else if (pendingLine[0]) {
             std::memcpy(line, pendingLine, sizeof line);
             line[sizeof line - 1] = 0;
+            pendingLine[0] = 0;
         } else if (!readInputLine(line, int(sizeof line))) {
             return 0;  // end of input: as "quit"
         }
-        pendingLine[0] = 0;
 
         const int plyBefore = gamePly(game);
         const CommandCode code = handleCommand(line, 1);

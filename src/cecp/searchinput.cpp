@@ -1,5 +1,7 @@
 #include "cecp/searchinput.h"
 
+#include <cstring>
+
 #include "cecp/commands.h"
 #include "game/game.h"
 #include "game/gameend.h"
@@ -12,6 +14,20 @@
 
 namespace {
 
+// Settings that came during a search for the engine's own move, in their order: they apply
+// once the move is out, so that the search keeps the time it has spent. What came after
+// them and stopped the search waits in pendingLine behind them.
+constexpr int DEFERRED_LINES = 16;
+char deferredLines[DEFERRED_LINES][sizeof pendingLine];
+int deferredFirst, deferredCount;
+
+bool deferLine(const char* line) {
+    if (deferredCount == DEFERRED_LINES) return false;
+    std::memcpy(deferredLines[(deferredFirst + deferredCount) % DEFERRED_LINES], line, sizeof pendingLine);
+    ++deferredCount;
+    return true;
+}
+
 int handleSearchLine() {
     if (!readInputLine(pendingLine, sizeof pendingLine)) {
         pendingLine[0] = 0;
@@ -20,7 +36,20 @@ int handleSearchLine() {
         if (pondering || analyzing) return CMD_QUIT;
         return SEARCH_GO_ON;
     }
+    // A ping is answered only once the settings before it have been made.
+    if (deferredCount > 0 && std::strncmp(pendingLine, "ping", 4) == 0) {
+        if (!deferLine(pendingLine)) return SEARCH_STOP_PLAY; // the line stays for the loop
+        pendingLine[0] = 0;
+        return SEARCH_GO_ON;
+    }
     CommandCode c = handleCommand(pendingLine, 0);
+    if (c == CMD_DEFER_SETTING && !pondering && !analyzing) {
+        // With no room left the move is played at once, and the line waits for the loop.
+        if (!deferLine(pendingLine)) return SEARCH_STOP_PLAY;
+        pendingLine[0] = 0;
+        return SEARCH_GO_ON;
+    }
+    if (c == CMD_DEFER_SETTING) c = CMD_DEFER;
     if (c == CMD_ANSWERED) {
         pendingLine[0] = 0;
         return SEARCH_GO_ON;
@@ -59,6 +88,16 @@ int handleSearchLine() {
 }
 
 } // namespace
+
+bool takeDeferredLine(char* line) {
+    if (deferredCount == 0) return false;
+    std::memcpy(line, deferredLines[deferredFirst], sizeof pendingLine);
+    deferredFirst = (deferredFirst + 1) % DEFERRED_LINES;
+    --deferredCount;
+    return true;
+}
+
+bool deferredLineWaiting() { return deferredCount > 0; }
 
 int readDuringSearch() {
     const int stop = handleSearchLine();

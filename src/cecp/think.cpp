@@ -88,7 +88,7 @@ ThinkResult think(int t) {
     if (searched) {
         // Every root move left out by "exclude": nothing to analyse.
         if (beginRootLines(main, nullptr, 0, analyzing) == 0) return ThinkResult::WAIT;
-        beginStrengthSearch(!analyzing);
+        beginStrengthSearch(main, !analyzing);
         RootLimits limits;
         limits.lastDepth = maxDepth;
         limits.target = target;

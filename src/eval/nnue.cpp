@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "system/paths.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define NET_X86 1
@@ -30,6 +32,7 @@ constexpr int N = NET_HIDDEN;
 constexpr uintmax_t NET_FILE_LIMIT = 64u << 20;
 constexpr int MAX_SOURCE = 4096;
 char netSource[MAX_SOURCE] = "<embedded>";
+size_t netSourceBytes; // the size of the file or image the network in use came from
 
 // Engine piece code -> the file's type (pawn, knight, bishop, rook, queen, king).
 constexpr int NET_TYPE[8] = {0, 0, 1, 5, 0, 2, 3, 4};
@@ -237,6 +240,10 @@ bool loadNetwork(const uint8_t* data, size_t size, char* reason, size_t n) {
 bool loadNetworkFile(const char* path, char* reason, size_t n) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
+    if (const std::string fault = statusFault(status, ec); !fault.empty()) {
+        say(reason, n, fault.c_str());
+        return false;
+    }
     if (!std::filesystem::exists(status)) {
         say(reason, n, "no such file");
         return false;
@@ -269,12 +276,14 @@ bool loadNetworkFile(const char* path, char* reason, size_t n) {
     }
     if (!loadNetwork(bytes.data(), got, reason, n)) return false;
     std::snprintf(netSource, sizeof netSource, "%s", path);
+    netSourceBytes = got;
     return true;
 }
 
 bool loadEmbeddedNetwork(char* reason, size_t n) {
     if (!loadNetwork(EMBEDDED_NET, EMBEDDED_NET_SIZE, reason, n)) return false;
     std::snprintf(netSource, sizeof netSource, "<embedded>");
+    netSourceBytes = EMBEDDED_NET_SIZE;
     return true;
 }
 
@@ -393,3 +402,15 @@ const NetKernels* netKernels(NetPath path) {
 }
 
 NetPath netPathInUse() { return PATH_IN_USE; }
+
+const char* netArchitectureName() {
+    static char name[64];
+    std::snprintf(name, sizeof name, "(%u -> %d) x 2 -> 1, SCReLU", NET_INPUTS, NET_HIDDEN);
+    return name;
+}
+
+void describeNetwork(char* out, size_t n) {
+    const bool builtIn = std::strcmp(netSource, "<embedded>") == 0;
+    std::snprintf(out, n, "%s%s, architecture %s, %llu bytes", builtIn ? "the built-in network " : "network ", netSource,
+                  netArchitectureName(), (unsigned long long)netSourceBytes);
+}

@@ -11,6 +11,7 @@
 #include "search/strength.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "system/paths.h"
 #include "system/text.h"
 #include "tablebase/tablebase.h"
 
@@ -23,6 +24,8 @@ int hashOptionMaxMb = HASH_OPTION_MAX_MB;
 namespace {
 
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+const char LEVELS_DESIGNED[] =
+    "UCI_LimitStrength: the limited levels play with the designed evaluation, which they were measured with";
 
 bool setHash(int mb, const char*, OptionSay say) {
     if (mb > hashOptionMaxMb) mb = hashOptionMaxMb;
@@ -52,6 +55,12 @@ bool setBookFileOption(int, const char* value, OptionSay say) {
         // interface's own input. A missing file is no book, as the default file is.
         std::error_code ec;
         const auto status = std::filesystem::status(name, ec);
+        if (const std::string fault = statusFault(status, ec); !fault.empty()) {
+            std::snprintf(text, sizeof text, "Book File: '%s' cannot be read: %s; the book stays %s", name,
+                          fault.c_str(), bookFile()[0] ? bookFile() : "<empty>");
+            say(text);
+            return false;
+        }
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
             std::snprintf(text, sizeof text, "Book File: '%s' is no plain file; the book stays %s", name,
                           bookFile()[0] ? bookFile() : "<empty>");
@@ -66,13 +75,58 @@ bool setBookFileOption(int, const char* value, OptionSay say) {
     return setBookFile(name); // it fits: the value's buffer is no longer than the book's
 }
 
+// The evaluation a change of the network's settings leaves in use, in one line. With the
+// setting on and no network loaded nothing would evaluate with it: that is a problem.
+void sayEvaluation(OptionSay say) {
+    char text[MAX_NET_DESCRIPTION + 64];
+    if (nnueEnabled && !netReady) {
+        say.problem("Use NNUE: no network is loaded, so the designed evaluation stays in use; EvalFile loads one");
+        return;
+    }
+    if (!nnueEnabled) {
+        say.note("NNUE evaluation off: the designed evaluation is in use");
+        return;
+    }
+    char network[MAX_NET_DESCRIPTION];
+    describeNetwork(network, sizeof network);
+    std::snprintf(text, sizeof text, "NNUE evaluation in use: %s", network);
+    say.note(text);
+}
+
+bool setUseNnue(int on, const char*, OptionSay say) {
+    const bool was = nnueEnabled;
+    nnueEnabled = on != 0;
+    if (nnueEnabled != was || (nnueEnabled && !netReady)) sayEvaluation(say);
+    if (nnueEnabled && !was && netReady && strengthLimited) say.note(LEVELS_DESIGNED);
+    return true;
+}
+
+bool setLimitStrength(int on, const char*, OptionSay say) {
+    const bool was = strengthLimited;
+    strengthLimited = on != 0;
+    if (strengthLimited && !was && nnueEnabled && netReady) say.note(LEVELS_DESIGNED);
+    return true;
+}
+
 // "<embedded>" (or an empty value) goes back to the network built in; a path loads that
 // file. A file that cannot be used is named with its reason, and the network stays.
 bool setEvalFile(int, const char* value, OptionSay say) {
     const bool embedded = value[0] == 0 || std::strcmp(value, "<embedded>") == 0 || std::strcmp(value, "<empty>") == 0;
     char reason[256];
-    if (embedded ? loadEmbeddedNetwork(reason, sizeof reason) : loadNetworkFile(value, reason, sizeof reason))
+    // Loading the built-in network over itself changes nothing worth a line.
+    const bool wasEmbedded = netReady && std::strcmp(netSourceName(), "<embedded>") == 0;
+    if (embedded ? loadEmbeddedNetwork(reason, sizeof reason) : loadNetworkFile(value, reason, sizeof reason)) {
+        if (embedded && wasEmbedded) return true;
+        if (nnueEnabled) {
+            sayEvaluation(say);
+        } else {
+            char network[MAX_NET_DESCRIPTION], text[MAX_NET_DESCRIPTION + 64];
+            describeNetwork(network, sizeof network);
+            std::snprintf(text, sizeof text, "EvalFile: loaded %s; it evaluates once Use NNUE is on", network);
+            say.note(text);
+        }
         return true;
+    }
     char text[2 * BOOK_FILE_SIZE + 512];
     std::snprintf(text, sizeof text, "EvalFile: '%s' refused: %s; the network stays %s", embedded ? "<embedded>" : value,
                   reason, netReady ? netSourceName() : "unloaded");
@@ -94,7 +148,7 @@ constexpr int MAX_SYZYGY_PIECES = 7;
 // problems come first, one line each.
 bool setSyzygyPath(int, const char* value, OptionSay say) {
     std::snprintf(syzygyPath, sizeof syzygyPath, "%s", std::strcmp(value, "<empty>") == 0 ? "" : value);
-    const int found = loadTablebases(value, say);
+    const int found = loadTablebases(value, say.problem);
     if (TABLEBASES_BUILT_IN) {
         char text[64];
         std::snprintf(text, sizeof text, "Found %d tablebases", found);
@@ -125,14 +179,14 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"MultiPV", OPTION_SPIN, IN_BOTH, 1, MAX_MULTI_PV, "a number", [] { return multiPv; }, nullptr,
      [](int k, const char*, OptionSay) { return setMultiPv(k), true; }, false, false},
     {"UCI_LimitStrength", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, [] { return int(strengthLimited); }, nullptr,
-     [](int on, const char*, OptionSay) { return setFlag(strengthLimited, on); }, false, false},
+     setLimitStrength, false, false},
     {"UCI_Elo", OPTION_SPIN, IN_BOTH, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, "an Elo rating",
      [] { return strengthElo; }, nullptr, [](int elo, const char*, OptionSay) { return strengthElo = elo, true; },
      false, false},
     {"UCI_Chess960", OPTION_CHECK, IN_UCI, 0, 1, nullptr, [] { return int(engineOptions.uciChess960); }, nullptr,
      [](int on, const char*, OptionSay) { return setFlag(engineOptions.uciChess960, on); }, false, false},
-    {"Use NNUE", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, [] { return int(nnueEnabled); }, nullptr,
-     [](int on, const char*, OptionSay) { return setFlag(nnueEnabled, on); }, false, false},
+    {"Use NNUE", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, [] { return int(nnueEnabled); }, nullptr, setUseNnue,
+     false, false},
     {"EvalFile", OPTION_FILE, IN_BOTH, 0, 0, nullptr, nullptr, netSourceName, setEvalFile, false, false},
     {"SyzygyPath", OPTION_FILE, IN_UCI, 0, 0, nullptr, nullptr, [] { return (const char*)syzygyPath; },
      setSyzygyPath, false, true},
@@ -173,7 +227,7 @@ bool setOptionValue(const EngineOption& o, const char* value, bool clamp, Option
     case OPTION_CHECK:
         if (sameText(value, "true") || std::strcmp(value, "1") == 0) number = 1;
         else if (!sameText(value, "false") && std::strcmp(value, "0") != 0) {
-            std::snprintf(text, sizeof text, "%s needs true or false, not '%.100s'", o.name, value);
+            std::snprintf(text, sizeof text, "%s needs true, false, 1 or 0, not '%.100s'", o.name, value);
             say(text);
             return false;
         }

@@ -21,8 +21,13 @@ enum OptionType { OPTION_CHECK, OPTION_SPIN, OPTION_BUTTON, OPTION_FILE };
 // Which protocols offer a row.
 enum OptionScope { IN_UCI = 1, IN_CECP = 2, IN_BOTH = 3 };
 
-// Where a row's messages go, without a line end: each protocol adds its own prefix.
-using OptionSay = void (*)(const char* text);
+// Where a row's messages go, without a line end: each protocol adds its own prefix. A
+// problem is what the user must see (a refusal); a note tells what a change brought.
+struct OptionSay {
+    void (*problem)(const char* text);
+    void (*note)(const char* text);
+    void operator()(const char* text) const { problem(text); }
+};
 
 struct EngineOption {
     const char* name;  // as announced; looked up without regard to case

@@ -14,6 +14,7 @@
 #include "position/tables.h"
 #include "search/ordering.h"
 #include "search/draw.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
@@ -171,7 +172,7 @@ Bitboard resetForSearch(SearchThread& t, const Position& root) {
 }
 
 void beginNetSearch(SearchThread& t) {
-    t.useNet = nnueEnabled && netReady;
+    t.useNet = nnueEnabled && netReady && !strengthKeepsDesignedEval();
     t.prm = t.useNet ? &netParams : &DESIGNED_PARAMS;
     if (!t.useNet) return;
     t.netTop = 0;

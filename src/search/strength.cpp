@@ -69,11 +69,14 @@ StrengthLevel strengthLevel(int elo) {
     return level;
 }
 
-void beginStrengthSearch(bool playsMove) {
+bool strengthKeepsDesignedEval() { return active; }
+
+void beginStrengthSearch(SearchThread& t, bool playsMove) {
     active = strengthLimited && playsMove;
     SearchLimits& l = *mainThread.limits;
     l.nodeLimitStopped = false;
     if (!active) return;
+    if (t.useNet) beginNetSearch(t);
     savedNodeLimit = l.nodeLimit;
     const uint64_t budget = strengthLevel(strengthElo).nodes;
     if (budget != 0 && (l.nodeLimit == 0 || budget < l.nodeLimit)) l.nodeLimit = budget;

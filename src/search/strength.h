@@ -24,9 +24,13 @@ struct StrengthLevel {
 };
 StrengthLevel strengthLevel(int elo);
 
-// Call before the deepening of every search; playsMove is false for analysis, which keeps
-// the full strength. Lowers nodeLimit to the level's budget when the strength is limited.
-void beginStrengthSearch(bool playsMove);
+// Call before the deepening of every search, after beginSearch readied t; playsMove is false
+// for analysis, which keeps the full strength. Lowers nodeLimit to the level's budget when the
+// strength is limited, and the search (t and the helpers it starts) then evaluates with the
+// designed evaluation, which the levels were measured with, whatever Use NNUE says.
+void beginStrengthSearch(SearchThread& t, bool playsMove);
+// True while a limited level's search runs: the network stays out of it.
+bool strengthKeepsDesignedEval();
 // The move a level chose: the depth of the search that scored it and its score there (the
 // error left out), for the last line shown, which must describe the move played. Depth 0
 // when no choice was made and the deepening's own line stands.

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "eval/nnue.h"
+#include "search/strength.h"
 
-bool networkTimeUse() { return nnueEnabled && netReady; }
+// A limited level plays its moves with the designed evaluation, and so keeps its time use.
+bool networkTimeUse() { return nnueEnabled && netReady && !strengthLimited; }
 
 void planNetTime(const SearchParams& prm, int64_t clockMs, int64_t incMs, int64_t movesToGo, int64_t capMs,
                  uint64_t& soft, uint64_t& hard) {

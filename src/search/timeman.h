@@ -10,7 +10,8 @@
 #include "position/board.h"
 #include "search/params.h"
 
-// Whether the network will evaluate the next search, as beginNetSearch decides it.
+// Whether the network will evaluate the next search that plays a move, as beginNetSearch
+// decides it.
 bool networkTimeUse();
 
 // Soft and hard limit in ms on a clock of clockMs (the overhead taken off) with incMs of

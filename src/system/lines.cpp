@@ -20,11 +20,19 @@ bool readCut(char* buf, int size, bool& more) {
     return true;
 }
 
+// A line that filled buf to its limit gets its line end in the byte left when nothing but
+// the line end (or the end of input) followed: a line end then tells a whole line from a cut one.
 bool readWholeLine(char* buf, int size) {
     bool more = false;
     if (!readCut(buf, size, more)) return false;
+    if (!more) return true;
     char rest[256];
-    while (more && readCut(rest, int(sizeof rest), more)) {
+    const bool read = readCut(rest, int(sizeof rest), more);
+    if (!read || (rest[0] == '\n' && rest[1] == 0)) {
+        buf[size - 2] = '\n';
+        buf[size - 1] = 0;
+    }
+    while (read && more && readCut(rest, int(sizeof rest), more)) {
     }
     return true;
 }
@@ -38,7 +46,7 @@ bool readInputLine(char* buf, int size) {
     }
     if (holding) {
         holding = false;
-        const size_t n = std::strlen(heldLine) < size_t(size - 2) ? std::strlen(heldLine) : size_t(size - 2);
+        const size_t n = std::strlen(heldLine) < size_t(size - 1) ? std::strlen(heldLine) : size_t(size - 1);
         std::memcpy(buf, heldLine, n);
         buf[n] = 0;
         return true;

@@ -1,9 +1,10 @@
 #pragma once
 // Input lines as the protocols take them, over the platform's line reader.
 //
-// A line is at most size - 2 characters, its line end included when it fits; the rest of a
-// longer line, up to and including its line end, is read and dropped, so that the tail of
-// an over-long line never runs as a command of its own.
+// A line is at most size - 1 characters with its line end, which every whole line has (the
+// last one of an input that ends without it too); the rest of a longer line, up to and
+// including its line end, is read and dropped, so that the tail of an over-long line never
+// runs as a command of its own, and what is handed out has no line end: a cut line.
 
 // Reads the next line into buf (size >= 3); false at the end of input (buf is then empty).
 bool readInputLine(char* buf, int size);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "position/makemove.h"
+#include "system/paths.h"
 #include "system/platform.h"
 #include "tablebase/table_file.h"
 
@@ -214,8 +215,11 @@ int loadTablebases(const char* path, void (*say)(const char* text), void (*note)
         const std::string folder = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::error_code ec;
         const auto status = std::filesystem::status(folder, ec);
+        const std::string fault = statusFault(status, ec);
         if (folder.empty()) {
             say("Syzygy path: an empty folder name, skipped");
+        } else if (!fault.empty()) {
+            sayf(say, "Syzygy path: %s", "'" + folder + "' cannot be read: " + fault);
         } else if (!std::filesystem::exists(status)) {
             sayf(note, "Syzygy path: no folder '%s'", folder);
         } else if (!std::filesystem::is_directory(status)) {

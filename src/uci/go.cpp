@@ -419,7 +419,7 @@ bool runGo(const GoLimits& g) {
     beginRootLines(mainThread, g.searchMoves, g.searchMoveCount, false);
     lastInfoMs = lastCurrMoveMs = 0;
     lastCurrMove = 0;
-    beginStrengthSearch(!g.infinite);
+    beginStrengthSearch(mainThread, !g.infinite);
     RootLimits limits;
     limits.lastDepth = depthLimit;
     limits.target = target;

@@ -113,5 +113,5 @@ void setOption(const char* args) {
         return;
     }
     // Out-of-range spins are clamped, as interfaces expect.
-    if (setOptionValue(*o, value, true, sayInfo) && o->newGame) newUciGame();
+    if (setOptionValue(*o, value, true, {sayInfo, sayInfo}) && o->newGame) newUciGame();
 }

@@ -88,6 +88,13 @@ void expectEveryStateEndsWithinASecond(int threads) {
          "ping 4\r", End::MOVE},
         {"CR-only lines, own search", {}, {}, nullptr, "xboard\rprotover 2\rcores THREADS\rhard\rst 0.2\rgo\r",
          End::MOVE},
+        // A setting as the unterminated last line waits for the move, which is still played.
+        {"own search, an unterminated option last", {}, {"cores THREADS", "easy", "st 2", "go"}, "",
+         "option MultiPV=2", End::MOVE},
+        {"own search, an unterminated memory last", {}, {"cores THREADS", "hard", "st 2", "go"}, "", "memory 8",
+         End::MOVE},
+        {"own search, an unterminated egtpath last", {}, {"cores THREADS", "easy", "st 2", "go"}, "",
+         "egtpath syzygy /no/such/folder", End::MOVE},
         {"perft", {}, {"sd 5", "perft"}, nullptr, "", End::PERFT},
         {"-sd run", {"-sd", "6", KIWIPETE, "THREADS"}, {}, nullptr, "", End::MOVE},
         {"-sd loop, own search", {"-sd", "6"}, {"cores THREADS", "hard", "go"}, nullptr, "", End::MOVE},

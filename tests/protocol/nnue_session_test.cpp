@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "eval/nnue.h"
+#include "tablebase/tablebase.h"
 #include "protocol/legality.h"
 #include "protocol/think_session.h"
 #include "protocol/uci_session.h"
@@ -32,6 +35,31 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 struct Refusal { std::string value; std::string reply; }; // reply: the start of the one line expected
 
+// The network named as the engine names it, by its source and file.
+std::string described(const std::string& source, bool builtIn) {
+    return std::string(builtIn ? "the built-in network " : "network ") + source + ", architecture " +
+           netArchitectureName() + ", " + std::to_string(std::filesystem::file_size(NET)) + " bytes";
+}
+
+// One change of the settings and the line it brings, "" for none.
+struct Change { std::string setting, value, said; };
+
+// Each change in turn, as the protocol sends it, with what comes back before the next ping.
+std::vector<Change> networkChanges(const std::string& good) {
+    const std::string builtIn = described("<embedded>", true), file = described(good, false);
+    return {
+        {"Use NNUE", "false", ""}, // unchanged: nothing, as interfaces send every setting at start
+        {"EvalFile", "<embedded>", ""},
+        {"Use NNUE", "true", "NNUE evaluation in use: " + builtIn},
+        {"Use NNUE", "true", ""},
+        {"EvalFile", good, "NNUE evaluation in use: " + file},
+        {"EvalFile", "/no/such.nnue", "EvalFile: '/no/such.nnue' refused: no such file; the network stays " + good},
+        {"Use NNUE", "false", "NNUE evaluation off: the designed evaluation is in use"},
+        {"EvalFile", "<embedded>", "EvalFile: loaded " + builtIn + "; it evaluates once Use NNUE is on"},
+        {"Use NNUE", "1", "NNUE evaluation in use: " + builtIn},
+    };
+}
+
 } // namespace
 
 TEST(NnueSession, UciOptionsRefuseBadFilesAndAGameStaysLegal) {
@@ -53,11 +81,10 @@ TEST(NnueSession, UciOptionsRefuseBadFilesAndAGameStaysLegal) {
         ASSERT_EQ(lines.size(), 2u) << r.value;
         EXPECT_EQ(lines[0].rfind(r.reply, 0), 0u) << lines[0];
     }
-    for (const std::string& value : {good, std::string("<embedded>")}) {
-        u.send("setoption name EvalFile value " + value);
-        u.send("isready");
-        EXPECT_EQ(u.readTo("readyok"), std::vector<std::string>{"readyok"}) << value;
-    }
+    u.send("setoption name EvalFile value " + good);
+    u.send("setoption name EvalFile value <embedded>");
+    u.send("isready");
+    EXPECT_EQ(u.readTo("readyok").size(), 3u);
 
     // Two threads and two lines, with the network on.
     for (const char* line : {"setoption name Use NNUE value true", "setoption name Threads value 2",
@@ -117,4 +144,78 @@ TEST(NnueSession, CecpOptionsRefuseBadFilesAndAGameStaysLegal) {
     int status = -1;
     EXPECT_TRUE(e.waitExit(status, 5000));
     EXPECT_EQ(status, 0);
+}
+
+TEST(NnueSession, EveryChangeOfTheNetworkNamesTheOneInUse) {
+    {
+        UciEngine u;
+        ASSERT_TRUE(u.ready());
+        for (const Change& c : networkChanges(copyNet(u.dir(), "good.nnue"))) {
+            u.send("setoption name " + c.setting + " value " + c.value);
+            u.send("isready");
+            std::vector<std::string> expected{"readyok"};
+            if (!c.said.empty()) expected.insert(expected.begin(), "info string " + c.said);
+            EXPECT_EQ(u.readTo("readyok"), expected) << c.setting << "=" << c.value;
+        }
+        EXPECT_EQ(u.quit(), 0);
+    }
+    ScratchDir dir;
+    EngineProcess e({}, dir.path());
+    ASSERT_TRUE(e.started());
+    int pings = 0;
+    for (const Change& c : networkChanges(copyNet(dir, "good.nnue"))) {
+        e.send("option " + c.setting + "=" + (c.value == "true" ? "1" : c.value == "false" ? "0" : c.value));
+        e.send("ping " + std::to_string(++pings));
+        std::vector<std::string> lines, expected{"pong " + std::to_string(pings)};
+        ASSERT_TRUE(e.readUntil(expected[0], 5000, &lines));
+        // A refusal is the user's to see; the rest goes to the interface's log.
+        if (!c.said.empty())
+            expected.insert(expected.begin(), (c.said.rfind("EvalFile: '", 0) == 0 ? "tellusererror " : "# ") + c.said);
+        EXPECT_EQ(lines, expected) << c.setting << "=" << c.value;
+    }
+    e.send("quit");
+    int status = -1;
+    EXPECT_TRUE(e.waitExit(status, 5000));
+    EXPECT_EQ(status, 0);
+}
+
+TEST(NnueSession, APathThatLoopsIsNamedSoNotMissing) {
+    ScratchDir dir;
+    const std::string a = dir.path() + "/a", b = dir.path() + "/b";
+    ASSERT_EQ(symlink(b.c_str(), a.c_str()), 0);
+    ASSERT_EQ(symlink(a.c_str(), b.c_str()), 0);
+    const std::string loop = "too many levels of symbolic links";
+    {
+        UciEngine u;
+        ASSERT_TRUE(u.ready());
+        u.send("setoption name EvalFile value " + a);
+        u.send("setoption name Book File value " + a);
+        u.send("isready");
+        const std::vector<std::string> lines = u.readTo("readyok");
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "info string EvalFile: '" + a + "' refused: " + loop + "; the network stays <embedded>");
+        EXPECT_EQ(lines[1], "info string Book File: '" + a + "' cannot be read: " + loop + "; the book stays zanbook.pgn");
+        EXPECT_EQ(u.quit(), 0);
+    }
+    if (TABLEBASES_BUILT_IN) {
+        EngineProcess e({}, dir.path());
+        e.send("xboard");
+        e.send("egtpath syzygy " + a);
+        e.send("ping 1");
+        std::vector<std::string> seen;
+        ASSERT_TRUE(e.readUntil("pong 1", 5000, &seen));
+        EXPECT_EQ(seen[0], "telluser Syzygy path: '" + a + "' cannot be read: " + loop);
+    }
+    for (const char* command : {"bench", "evalnet"}) {
+        SCOPED_TRACE(command);
+        const std::vector<std::string> args = std::string(command) == "bench"
+                                                  ? std::vector<std::string>{"bench", "1", "1", "nnue", a}
+                                                  : std::vector<std::string>{"evalnet", START, a};
+        EngineProcess e(args, dir.path());
+        int status = -1;
+        ASSERT_TRUE(e.waitExit(status, 10000));
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(e.readAllStdout(100),
+                  std::vector<std::string>{std::string(command) + ": the network " + a + " is refused: " + loop});
+    }
 }

@@ -155,3 +155,40 @@ TEST(PlayInput, PingAloneKeepsEverySearchGoing) {
         EXPECT_TRUE(e.stderrText().empty()) << e.stderrText();
     }
 }
+
+TEST(PlayInput, SettingsDuringOwnSearchWaitForTheMoveAndKeepItsTime) {
+    // Settings every 0.3 s used to restart the search with a whole new budget each time, and
+    // the move never came. Now the search keeps its two seconds and the settings, and a ping
+    // behind them, follow the move in order.
+    for (const char* ponder : {"easy", "hard"}) {
+        SCOPED_TRACE(ponder);
+        ScratchDir dir;
+        EngineProcess e({}, dir.path());
+        ASSERT_TRUE(e.started());
+        e.send(ponder);
+        e.send("st 2");
+        const auto start = std::chrono::steady_clock::now();
+        e.send("go");
+        ThinkingLine t;
+        ASSERT_TRUE(readThinking(e, 5000, t));
+        for (const char* line : {"option MultiPV=1", "memory 8", "option MultiPV=1", "ping 3", "option MultiPV=x"}) {
+            usleep(300000);
+            e.send(line);
+        }
+        std::vector<ThinkingLine> thinking;
+        std::vector<std::string> others;
+        const std::string move = readMove(e, 5000, &thinking, &others);
+        const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                   start).count());
+        EXPECT_TRUE(legalAfter(START, {}, move)) << move;
+        EXPECT_LT(ms, 4000);
+        ASSERT_FALSE(thinking.empty());
+        EXPECT_GE(thinking.back().centiseconds, 150u); // one search, its clock never reset
+        EXPECT_TRUE(others.empty()) << others[0];
+        std::vector<std::string> after;
+        ASSERT_TRUE(e.readUntil("tellusererror MultiPV needs a number, not 'x'", 3000, &after));
+        ASSERT_GE(after.size(), 2u);
+        EXPECT_EQ(after[after.size() - 2], "pong 3");
+        EXPECT_TRUE(e.stderrText().empty()) << e.stderrText();
+    }
+}

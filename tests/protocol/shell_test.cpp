@@ -74,7 +74,7 @@ TEST(Shell, Transcripts) {
           "protover 2"},
          join({"tellusererror Move Overhead needs a number of ms from 0 to 5000, not '5001'",
                "tellusererror UCI_Elo needs an Elo rating from 1320 to 2250, not '1000'",
-               "tellusererror OwnBook needs true or false, not 'maybe'",
+               "tellusererror OwnBook needs true, false, 1 or 0, not 'maybe'",
                "tellusererror Move Overhead needs a number of ms, not ''",
                "tellusererror Unknown option: No Such Thing"},
               features("0", "50"))},
@@ -95,9 +95,15 @@ TEST(Shell, Transcripts) {
         {"the tail of a long name line is no command", {"sd 1", "name " + std::string(249, 'y') + "go on"}, {}},
         {"a zero byte does not hide the cut", {"sd 1", std::string("result \0", 8) + std::string(246, 'x') + "e2e4"}, {}},
         {"a huge line is one line", {hugeLine}, {"UNKNOWN COMMAND: " + hugeLine.substr(0, 254)}},
-        // 253 characters fit with their line end; at 254 the line end is a line of its own (empty).
+        // 254 characters fit with their line end; at 255 the line is cut.
         {"253 characters", {longLine.substr(1)}, {"UNKNOWN COMMAND: " + longLine.substr(1), ""}},
-        {"254 characters", {longLine}, {"UNKNOWN COMMAND: " + longLine}},
+        {"254 characters", {longLine}, {"UNKNOWN COMMAND: " + longLine, ""}},
+        // Cut, the value would read as 50.
+        {"a cut setting sets nothing",
+         {"option Move Overhead=50" + std::string(231, ' ') + "1", "setboard " + std::string(250, 'k'), "protover 2"},
+         join({"tellusererror Line too long (over 254 characters), ignored: option Move Overhead=50                 ...",
+               "tellusererror Line too long (over 254 characters), ignored: setboard kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk..."},
+              features())},
         {"refused setboard", {"setboard nonsense"}, {"tellusererror Illegal position"}},
         // A CR ends a line too; CR LF is one line end, with no empty line between.
         {"CR-only lines", {"xboard\rprotover 2\rping 7\rwhite\r"},
@@ -119,9 +125,9 @@ TEST(Shell, Transcripts) {
         // A refused bare FEN changes nothing: no analysis starts on the old position.
         // A command that holds a slash is no FEN line.
         {"refused bare FEN", {"8/8/8/8/8/8/8/8 w - - 0 1", "xboard", "egtpath syzygy /data/tb"},
-         {"tellusererror Illegal position",
-          TABLEBASES_BUILT_IN ? "# Syzygy path: no folder '/data/tb'"
-                              : "telluser this build has no tablebase support; no tables loaded"}},
+         TABLEBASES_BUILT_IN
+             ? Lines{"tellusererror Illegal position", "# Syzygy path: no folder '/data/tb'", "# Found 0 tablebases"}
+             : Lines{"tellusererror Illegal position", "telluser this build has no tablebase support; no tables loaded"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,6 +324,9 @@ TEST(Shell, CommandLine) {
     const ExitCase exits[] = {
         {"-sd with a refused position", {"-sd", "3", "8/8/8/8/8/8/8/8 w - - 0 1"}, {"tellusererror Illegal position"}, 1},
         {"-sd with a malformed board", {"-sd", "2", "r3k2r/+qppqN2Q1p/BPBPPPPP/V3Kard"}, {"tellusererror Illegal position"}, 1},
+        {"evalnet with a refused position", {"evalnet", "8/8/8/8/8/8/8/8 w - - 0 1"},
+         {"evalnet: illegal position 8/8/8/8/8/8/8/8 w - - 0 1"}, 1},
+        {"evalnet without a position", {"evalnet"}, {"evalnet: needs a position (FEN)"}, 1},
         {"--version", {"--version"}, {"Zandorth 5.10.5"}, 0},
         {"--version with more arguments", {"--version", "-sd", "3"}, {"Zandorth 5.10.5"}, 0},
         {"--help", {"--help"}, usage, 0},

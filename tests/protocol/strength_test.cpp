@@ -153,3 +153,59 @@ TEST(Strength, CecpSetsTheLevelThroughItsDialog) {
     EXPECT_TRUE(e.waitExit(status, 5000));
     EXPECT_EQ(status, 0);
 }
+
+TEST(Strength, ALevelPlaysWithTheDesignedEvaluationWhateverUseNnueSays) {
+    // At 2100 there is no random error: the level's search is the same whichever evaluation
+    // the setting asks for, node for node, and the setting says so.
+    std::vector<std::string> lines[2];
+    for (int net = 0; net < 2; net++) {
+        SCOPED_TRACE(net);
+        UciEngine u;
+        ASSERT_TRUE(u.ready());
+        limitStrength(u, 2100);
+        if (net) u.send("setoption name Use NNUE value true");
+        u.send("isready");
+        const std::vector<std::string> said = u.readTo("readyok");
+        EXPECT_EQ(said.size(), net ? 3u : 1u);
+        if (net) {
+            EXPECT_EQ(said[1], "info string UCI_LimitStrength: the limited levels play with the designed evaluation, "
+                               "which they were measured with");
+        }
+        u.send("position startpos moves e2e4 e7e5 g1f3 b8c6");
+        u.send("go movetime 20000");
+        std::vector<UciInfo> infos;
+        const std::string best = u.readBestMove(&infos);
+        ASSERT_FALSE(infos.empty());
+        for (const UciInfo& i : infos) lines[net].push_back(shortInfo(i) + " nodes " + std::to_string(i.nodes));
+        lines[net].push_back(best);
+        EXPECT_EQ(u.quit(), 0);
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+}
+
+// Helpers start their searches after the level has put the network aside; the
+// ThreadSanitizer build runs this.
+TEST(ThreadsStrength, ALevelWithHelpersAndTheNetworkOnPlaysLegalMoves) {
+    UciEngine u;
+    ASSERT_TRUE(u.ready());
+    u.send("setoption name Threads value 4");
+    u.send("setoption name Use NNUE value true");
+    limitStrength(u, 1500);
+    std::vector<std::string> played;
+    std::string moves;
+    for (int ply = 0; ply < 6; ply++) {
+        u.send("position startpos" + (played.empty() ? std::string() : " moves" + moves));
+        u.send(CLOCK);
+        const std::string best = u.readBestMove();
+        ASSERT_TRUE(legalAfter(START, played, best)) << "ply " << ply << ": " << best;
+        played.push_back(best);
+        moves += " " + best;
+    }
+    // Analysis keeps the network: it still answers.
+    u.send("position startpos moves" + moves);
+    u.send("go infinite");
+    u.readTo("info depth");
+    u.send("stop");
+    EXPECT_TRUE(legalAfter(START, played, u.readBestMove()));
+    EXPECT_EQ(u.quit(), 0);
+}

@@ -131,9 +131,16 @@ TEST(TablebaseSession, CecpEgtpath) {
     e.send("ping 1");
     seen.clear();
     ASSERT_TRUE(e.readUntil("pong 1", 5000, &seen));
-    EXPECT_EQ(seen, (std::vector<std::string>{"# Syzygy path: no folder '/no/such/folder'", "pong 1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"# Syzygy path: no folder '/no/such/folder'", "# Found 0 tablebases",
+                                              "pong 1"}));
 
     e.send("egtpath syzygy " + TABLES);
+    e.send("ping 2");
+    seen.clear();
+    ASSERT_TRUE(e.readUntil("pong 2", 5000, &seen));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].rfind("# Found ", 0), 0u) << seen[0];
+    EXPECT_NE(seen[0], "# Found 0 tablebases");
     e.send("force");
     e.send("post");
     e.send("setboard 8/8/8/8/8/2k5/8/K6R w - - 0 1");

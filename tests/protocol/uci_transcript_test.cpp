@@ -85,7 +85,7 @@ TEST(UciTranscript, Table) {
           "setoption name OwnBook value perhaps", "setoption name Threads", "setoption name Book File value /dev/null",
           "setoption name MultiPV value many"},
          {"info string Hash needs a number of MiB, not 'lots'", "info string setoption needs 'name'",
-          "info string unknown option: Warp Drive", "info string OwnBook needs true or false, not 'perhaps'",
+          "info string unknown option: Warp Drive", "info string OwnBook needs true, false, 1 or 0, not 'perhaps'",
           "info string Threads needs a number, not ''",
           "info string Book File: '/dev/null' is no plain file; the book stays zanbook.pgn",
           "info string MultiPV needs a number, not 'many'", "readyok"}},
@@ -101,6 +101,11 @@ TEST(UciTranscript, Table) {
         {"a line too long",
          {"position startpos moves" + std::string(9000, ' ') + "e2e4"},
          {"info string line too long, ignored", "readyok"}},
+        // Cut short, the first would set 50 and the second load the path's beginning.
+        {"settings too long",
+         {"setoption name Move Overhead value 50" + std::string(9000, ' ') + "1",
+          "setoption name EvalFile value /" + std::string(4200, 'a')},
+         {"info string line too long, ignored", "info string setoption: the name or the value is too long", "readyok"}},
         // The interface means another board than the engine's: no move until a position is
         // accepted, and a "go" that would wait for "stop" answers at once too.
         {"no move after a refused position",

@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (maxDepth > 2) maxDepth = 2;
         const int side = game.sideToMove;
         CommandCode code = handleCommand(line, duringSearch ? 0 : 1);
-        CHECK(code >= CMD_DEFER && code <= CMD_ANSWERED, "handleCommand code outside the table");
+        CHECK(code >= CMD_DEFER_SETTING && code <= CMD_ANSWERED, "handleCommand code outside the table");
         if (duringSearch && (code == CMD_NOT_COMMAND || code <= CMD_QUIT)) {
             // The search leaves such a line to the main loop, which reads it afresh.
             if (maxDepth > 2) maxDepth = 2;
