@@ -403,12 +403,6 @@ const NetKernels* netKernels(NetPath path) {
 
 NetPath netPathInUse() { return PATH_IN_USE; }
 
-const char* netArchitectureName() {
-    static char name[64];
-    std::snprintf(name, sizeof name, "(%u -> %d) x 2 -> 1, SCReLU", NET_INPUTS, NET_HIDDEN);
-    return name;
-}
-
 void describeNetwork(char* out, size_t n) {
     const bool builtIn = std::strcmp(netSource, "<embedded>") == 0;
     std::snprintf(out, n, "%s%s, architecture %s, %llu bytes", builtIn ? "the built-in network " : "network ", netSource,

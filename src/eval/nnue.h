@@ -101,8 +101,6 @@ struct NetKernels {
 const NetKernels* netKernels(NetPath path);
 NetPath netPathInUse();
 
-// The architecture of the network in use, in words.
-const char* netArchitectureName();
 // The network in use in one line (its source, the path or the built-in one, its
 // architecture and its size in bytes), cut to n - 1 characters; call only when netReady.
 inline constexpr size_t MAX_NET_DESCRIPTION = 4096 + 160;
