@@ -35,8 +35,11 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 struct Refusal { std::string value; std::string reply; }; // reply: the start of the one line expected
 
-// The network named as the engine names it, by its source and file.
+// The network named as the engine names it, by its source and file; the architecture's
+// words are the loader's, read here from the same file.
 std::string described(const std::string& source, bool builtIn) {
+    char reason[256];
+    EXPECT_TRUE(loadNetworkFile(NET.c_str(), reason, sizeof reason)) << reason;
     return std::string(builtIn ? "the built-in network " : "network ") + source + ", architecture " +
            netArchitectureName() + ", " + std::to_string(std::filesystem::file_size(NET)) + " bytes";
 }
