@@ -4,6 +4,7 @@
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "search/searchthread.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 Position game;
@@ -11,7 +12,10 @@ bool gameChess960 = false;
 
 bool setupGame(const char* text, int clearHash) {
     if (!setupPosition(game, text, gameChess960)) return false;
-    if (clearHash) clearHashTable();
+    if (clearHash) {
+        clearHashTable();
+        clearSearchHistories(); // a new game: what the searches learnt of the last one goes
+    }
     return true;
 }
 

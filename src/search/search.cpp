@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "eval/eval.h"
 #include "system/lines.h"
@@ -99,6 +100,55 @@ int tablebaseScore(int wdl, int ply, int& bound) {
     return NEAR_DRAW[wdl];
 }
 
+// The correction tables' entries for a position: a hash of the pawns of both sides, and for
+// each colour a hash of its other pieces, each folded a board at a time.
+struct CorrectionSlots {
+    int pawn;
+    int nonPawn[2];
+};
+
+inline uint64_t foldBoard(uint64_t h, Bitboard b) {
+    h = (h ^ b) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 32);
+}
+inline int correctionSlot(uint64_t h) { return int((h * 0xD6E8FEB86659FD93ULL) >> (64 - CORRECTION_BITS)); }
+
+CorrectionSlots correctionSlots(const Position& pos) {
+    CorrectionSlots s;
+    const Bitboard pawns = pos.pieceBoard[PAWN];
+    s.pawn = correctionSlot(foldBoard(foldBoard(0, pawns & pos.colourBoard[WHITE]), pawns & pos.colourBoard[BLACK]));
+    for (int c = WHITE; c <= BLACK; c++) {
+        const Bitboard own = pos.colourBoard[c];
+        uint64_t h = foldBoard(uint64_t(c + 1), pos.pieceBoard[KNIGHT] & own);
+        h = foldBoard(h, pos.pieceBoard[BISHOP] & own);
+        h = foldBoard(h, pos.pieceBoard[ROOK] & own);
+        h = foldBoard(h, pos.pieceBoard[QUEEN] & own);
+        s.nonPawn[c] = correctionSlot(foldBoard(h, pos.pieceBoard[KING] & own));
+    }
+    return s;
+}
+
+// The evaluation with the tables' corrections, kept within the network's range.
+int correctedEval(const SearchThread& t, int side, const CorrectionSlots& s, int raw) {
+    const SearchParams& prm = *t.prm;
+    const int c = prm.corrPawnWeight * t.pawnCorrection[side][s.pawn] +
+                  prm.corrNonPawnWeight * (t.nonPawnCorrection[side][WHITE][s.nonPawn[WHITE]] +
+                                           t.nonPawnCorrection[side][BLACK][s.nonPawn[BLACK]]);
+    return std::clamp(raw + c / (128 * CORRECTION_GRAIN), -NET_EVAL_LIMIT, NET_EVAL_LIMIT);
+}
+
+// Moves each table's entry towards the miss seen at depth d, the deeper the further.
+void updateCorrection(SearchThread& t, int side, const CorrectionSlots& s, int d, int miss) {
+    const int target = std::clamp(miss * CORRECTION_GRAIN, -CORRECTION_LIMIT, CORRECTION_LIMIT);
+    const int w = std::min(d + 1, 16);
+    int16_t* entries[3] = {&t.pawnCorrection[side][s.pawn], &t.nonPawnCorrection[side][WHITE][s.nonPawn[WHITE]],
+                           &t.nonPawnCorrection[side][BLACK][s.nonPawn[BLACK]]};
+    for (int16_t* e : entries) *e = int16_t((*e * (256 - w) + target * w) / 256);
+}
+
+// A score the correction may learn from: no mate, no tablebase result, no clamped evaluation.
+inline bool correctionScore(int v) { return v > -NET_EVAL_LIMIT && v < NET_EVAL_LIMIT; }
+
 } // namespace
 
 void limitRootToTablebase(SearchThread& t) {
@@ -158,10 +208,19 @@ void pollInputAndClock(SearchThread& t) {
 
 Bitboard resetForSearch(SearchThread& t, const Position& root) {
     if (&t.board != &root) t.board = root;
-    clearOrdering(t);
+    beginNetSearch(t);
+    // The network's profile may keep its histories from search to search of a game.
+    if (t.prm->features & FEATURE_KEEP_HISTORY) {
+        std::memset(t.killer, 0, sizeof t.killer);
+    } else {
+        clearOrdering(t);
+        if (t.prm->features & FEATURE_CONTINUATION) clearContinuation(t);
+    }
+    t.rootPly = gamePly(t.board);
+    t.pieceTo[0] = t.pieceTo[1] = NO_PIECE_TO;
+    t.doubleExtensions[0] = 0;
     t.stop = 0;
     t.nodes = t.qnodes = t.evals = 0;
-    beginNetSearch(t);
     return attackersOf(t.board, t.board.kingSquare[t.board.sideToMove], t.board.sideToMove);
 }
 
@@ -192,9 +251,13 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     if ((++t.nodes & 1023) == 0) pollInputAndClock(t);
     if (t.stop != 0) return alpha;
 
+    const SearchParams& prm = *t.prm;
+    const int features = prm.features;
     const uint64_t key = fullKey(pos, side);
     if (ply != 0) {
-        const DrawKind draw = isDraw(pos, key, 1);
+        // Under the repetition rule a position of the game before the root must have
+        // occurred twice; one reached again inside the search is a draw at once.
+        const DrawKind draw = (features & FEATURE_REPETITION) ? isDraw(pos, key, 2, t.rootPly) : isDraw(pos, key, 1);
         // The move that completes the fifty moves may still mate: mate comes first.
         if (draw == DRAW_FIFTY && checkers && noEvasion(pos, checkers, side)) return ply - MATE;
         if (draw != NO_DRAW) return 0;
@@ -208,7 +271,6 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     beta = std::min(beta, MATE - 1 - ply); // beta' from here on
     if (alpha >= beta) return alpha;
 
-    const SearchParams& prm = *t.prm;
     const int gp = gamePly(pos);
     HashEntry& slot = hashSlot(key);
     const HashEntry entry = loadEntry(slot);
@@ -240,18 +302,35 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
         }
     }
 
+    // With the correction the node's own evaluation is always taken, corrected (staticEval,
+    // which the correction learns from), and the table's score replaces it only where its
+    // bound says that is the better estimate. Without it a matching entry's score stands in.
     int eval;
+    int rawEval = 0, staticEval = 0;
+    bool corrected = false;
+    CorrectionSlots slots{};
     if (checkers) eval = ply - MATE;
-    else if (keyMatch) eval = entryScore;
+    else if (features & FEATURE_CORRECTION) {
+        slots = correctionSlots(pos);
+        rawEval = searchEvaluate(t, side);
+        staticEval = eval = correctedEval(t, side, slots, rawEval);
+        corrected = true;
+        if (keyMatch && (entry.type == BOUND_EXACT || (entry.type == BOUND_LOWER && entryScore > eval) ||
+                         (entry.type == BOUND_UPPER && entryScore < eval)))
+            eval = entryScore;
+    } else if (keyMatch) eval = entryScore;
     else eval = searchEvaluate(t, side);
     t.evalAtPly[gp] = eval;
+
+    const int improving = (!checkers && ply >= 2 && eval >= t.evalAtPly[(gp - 2) & PLY_MASK]) ? 1 : 0;
+    const bool improvingWide = (features & FEATURE_IMPROVING) != 0;
 
     if (!pvNode && !checkers && ordinaryBound(beta)) {
         if (d <= 3 && eval + prm.razorMargin < beta) {
             int v = quiesce(t, 0, side, ply, alpha, beta);
             if (v < beta) return v;
         }
-        if (d <= 8 && eval - prm.futilityPerPly * d > beta) return eval;
+        if (d <= 8 && eval - prm.futilityPerPly * (improvingWide ? d - improving : d) > beta) return eval;
     }
 
     pos.keyHistory[gp] = key;
@@ -271,6 +350,8 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             pos.undoStack[gp] = undoEntry(pos, 0);
             pos.stateFlags &= ~63;
             pos.gameCounter += FIFTY_UNIT + 1;
+            t.pieceTo[ply + 2] = NO_PIECE_TO;
+            t.doubleExtensions[ply + 1] = t.doubleExtensions[ply];
             int v = -search(t, 0, side ^ 1, reduced, ply + 1, -beta, -beta + 1, 0, 0);
             restoreStateWords(pos, pos.undoStack[gp]);
             if (t.stop == 0 && v >= beta) return beta;
@@ -279,11 +360,21 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
 
     if (d >= 4 && hashMove == 0) d--;
 
-    const int improving = (!checkers && ply >= 2 && eval >= t.evalAtPly[(gp - 2) & PLY_MASK]) ? 1 : 0;
     const int lateLimit = 2 * d * (1 + improving);
     const int exchangeLimit = -prm.exchangeLossPerPly * d;
     const int captureReduction = (d + 1) / (3 + improving);
-    const int quietReduction = (d + 1) / 3;
+    const int quietReduction = (d + 1) / 3 + (improvingWide && !improving ? 1 : 0);
+
+    // The continuation rows of the two moves before this node.
+    const bool continued = (features & FEATURE_CONTINUATION) != 0;
+    int16_t* cont1 = nullptr;
+    int16_t* cont2 = nullptr;
+    if (continued) {
+        if (t.pieceTo[ply + 1] != NO_PIECE_TO) cont1 = t.continuation[0][t.pieceTo[ply + 1]];
+        if (t.pieceTo[ply] != NO_PIECE_TO) cont2 = t.continuation[1][t.pieceTo[ply]];
+    }
+    const int16_t* read1 = cont1 ? cont1 : NO_CONTINUATION;
+    const int16_t* read2 = cont2 ? cont2 : NO_CONTINUATION;
 
     int searched = 0; // 0 nothing searched, 1 searched without raising alpha, 2 alpha raised
     int maxHist = -1;
@@ -323,6 +414,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             if (onlyQuiets && ordinaryBound(alpha) && quiets.count > lateLimit) goto loopDone;
             Move m;
             int newDepth = d - 1;
+            int doubled = 0;
             if (stage == 0) {
                 m = hashMove;
                 if (m == excluded) continue;
@@ -333,7 +425,22 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     continue;
                 }
                 if (excluded == ROOT_MOVES_LISTED && !rootMoveListed(t, m)) continue;
-                if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
+                if (features & FEATURE_SINGULAR) {
+                    if (alpha >= MATE_GATE && d >= prm.singularDepth && ply != 0 && excluded == 0 && keyMatch &&
+                        entry.move == hashMove && entry.type != BOUND_UPPER && entry.depth >= d - 3 &&
+                        entryScore > -TB_WIN_BOUND && entryScore < TB_WIN_BOUND) {
+                        const int bound = entryScore - prm.singularMargin * d / 16;
+                        const int v = search(t, checkers, side, d / 2, ply, bound - 1, bound, 0, hashMove);
+                        if (v < bound) {
+                            newDepth = d;
+                            if (!pvNode && v < bound - prm.doubleExtMargin &&
+                                t.doubleExtensions[ply] < prm.doubleExtLimit) {
+                                newDepth = d + 1;
+                                doubled = 1;
+                            }
+                        }
+                    }
+                } else if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
                     const HashEntry e = loadEntry(slot); // read again, key not compared
                     if (e.type == BOUND_LOWER && e.depth >= d - 3) {
                         const int bound = fromTable(e.score, ply) - d;
@@ -342,7 +449,9 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     }
                 }
             } else {
-                m = stage == 1 ? pickCapture(list, i) : pickQuiet(t, list, i, ply);
+                m = stage == 1 ? pickCapture(list, i)
+                    : continued ? pickQuietContinued(t, list, i, ply, read1, read2)
+                                : pickQuiet(t, list, i, ply);
                 if (m == hashMove || m == excluded) continue;
             }
 
@@ -364,6 +473,8 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 rootMoveNumber++;
             }
             if (quiet) quiets.move[quiets.count++] = m;
+            t.pieceTo[ply + 2] = pieceToIndex(m);
+            t.doubleExtensions[ply + 1] = t.doubleExtensions[ply] + doubled;
             {
                 const Bitboard childCheckers = attackersOf(pos, pos.kingSquare[other], other);
 
@@ -373,7 +484,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     if (stage == 1) {
                         if (d >= 2 && exchangeBelow(pos, m, 0)) r = captureReduction;
                     } else if (stage == 2 && m != t.killer[ply]) {
-                        int h = t.history[m & 0xFFFF];
+                        int h = continued ? quietValue(t, m, read1, read2) : t.history[m & 0xFFFF];
                         if (h > maxHist) {
                             maxHist = h;
                         } else if (d <= 5 && ordinaryBound(alpha) && (h < 0 || h * h < maxHist)) {
@@ -381,6 +492,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                             continue;
                         } else if (d >= 2) {
                             r = quietReduction;
+                            if (continued) r = std::max(0, r - h / prm.historyReductionDiv);
                         }
                     }
                 }
@@ -411,7 +523,12 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 }
                 searched = 2;
                 if (v >= beta) {
-                    if (quiet) updateQuietCutoff(t, m, ply, d, quiets);
+                    if (quiet) {
+                        updateQuietCutoff(t, m, ply, d, quiets);
+                        if (continued) updateContinuation(cont1, cont2, m, d, quiets);
+                        if (corrected && excluded == 0 && v > staticEval && correctionScore(v))
+                            updateCorrection(t, side, slots, d, v - rawEval);
+                    }
                     if (excluded == 0) storeEntry(slot, key, m, toTable(v, ply), d, BOUND_LOWER);
                     return v;
                 }
@@ -425,6 +542,11 @@ loopDone:
     if (searched != 0) s = alpha;
     else if (checkers || excluded) s = ply - MATE;
     else s = 0;
+    // The correction learns from a quiet best move's exact score, and from a fail low below
+    // the corrected evaluation.
+    if (corrected && excluded == 0 && correctionScore(s) &&
+        (searched == 2 ? moveIsQuiet(t.pv[ply][ply]) : searched == 1 && s < staticEval))
+        updateCorrection(t, side, slots, d, s - rawEval);
     if (excluded == 0) {
         if (searched == 2) storeEntry(slot, key, t.pv[ply][ply], toTable(s, ply), d, BOUND_EXACT);
         else storeEntry(slot, key, hashMove, toTable(s, ply), d, BOUND_UPPER);

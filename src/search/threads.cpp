@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "search/ordering.h"
 #include "search/root.h"
 #include "search/search.h"
 
@@ -218,6 +219,20 @@ uint64_t totalQNodes() {
 void helperPoll(SearchThread& t) {
     publishCounts(t);
     if (helpersStop.load(std::memory_order_relaxed)) t.stop = SEARCH_STOP_PLAY;
+}
+
+namespace {
+void clearHistories(SearchThread& t) {
+    clearOrdering(t);
+    clearContinuation(t);
+    clearCorrection(t);
+}
+} // namespace
+
+void clearSearchHistories() {
+    clearHistories(mainThread);
+    for (SearchThread* t : helperState)
+        if (t) clearHistories(*t);
 }
 
 void runOnSearchThreads(void (*run)(int, int)) {
