@@ -69,22 +69,27 @@ void updateQuietCutoff(SearchThread& t, Move m, int ply, int d, const MoveList& 
 
 const ContinuationRow NO_CONTINUATION = {};
 
-Move pickQuietContinued(const SearchThread& t, MoveList& list, int i, int ply, const int16_t* c1, const int16_t* c2) {
+void scoreQuiets(const SearchThread& t, const MoveList& list, int* scores, const int16_t* c1, const int16_t* c2) {
+    for (int j = 0; j < list.count; j++) scores[j] = quietValue(t, list.move[j], c1, c2);
+}
+
+Move pickQuietScored(const SearchThread& t, MoveList& list, int* scores, int i, int ply) {
     if (i >= list.count) return 0;
     const Move k = (ply >= 0 && ply < MAX_PLY) ? t.killer[ply] : 0;
     int best = -32768, at = i;
     for (int j = i; j < list.count; j++) {
-        Move m = list.move[j];
-        if (m == k) {
+        if (list.move[j] == k) {
             at = j;
             break;
         }
-        int h = quietValue(t, m, c1, c2);
-        if (h > best) {
-            best = h;
+        if (scores[j] > best) {
+            best = scores[j];
             at = j;
         }
     }
+    const int s = scores[at];
+    scores[at] = scores[i];
+    scores[i] = s;
     return takeSelected(list, i, at);
 }
 

@@ -21,8 +21,10 @@ inline int quietValue(const SearchThread& t, Move m, const int16_t* c1, const in
     const int i = pieceIndex(m);
     return t.history[m & 0xFFFF] + c1[i] + c2[i];
 }
-// pickQuiet by quietValue.
-Move pickQuietContinued(const SearchThread& t, MoveList& list, int i, int ply, const int16_t* c1, const int16_t* c2);
+// The quietValue of each move of list, into scores (one per move, in list order).
+void scoreQuiets(const SearchThread& t, const MoveList& list, int* scores, const int16_t* c1, const int16_t* c2);
+// pickQuiet by the scores scoreQuiets gave, which move along with their moves.
+Move pickQuietScored(const SearchThread& t, MoveList& list, int* scores, int i, int ply);
 // The continuation entries of a quiet cutoff, as updateQuietCutoff does for history, in the
 // rows given (a row may be null: none).
 void updateContinuation(int16_t* c1, int16_t* c2, Move m, int d, const MoveList& quietsMade);

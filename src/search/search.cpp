@@ -405,6 +405,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             } else if (checkers) generateEvasions(pos, checkers, ~pinned, side, kingSq, list);
             else generateCaptures(pos, side, kingSq, pinned, list);
             if (excluded == ROOT_MOVES_LISTED) keepListedRootMoves(t, list);
+            if (stage == 2 && continued) scoreQuiets(t, list, t.quietScores[ply], read1, read2);
             count = list.count;
         }
 
@@ -450,7 +451,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 }
             } else {
                 m = stage == 1 ? pickCapture(list, i)
-                    : continued ? pickQuietContinued(t, list, i, ply, read1, read2)
+                    : continued ? pickQuietScored(t, list, t.quietScores[ply], i, ply)
                                 : pickQuiet(t, list, i, ply);
                 if (m == hashMove || m == excluded) continue;
             }
@@ -484,7 +485,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     if (stage == 1) {
                         if (d >= 2 && exchangeBelow(pos, m, 0)) r = captureReduction;
                     } else if (stage == 2 && m != t.killer[ply]) {
-                        int h = continued ? quietValue(t, m, read1, read2) : t.history[m & 0xFFFF];
+                        int h = continued ? t.quietScores[ply][i] : t.history[m & 0xFFFF];
                         if (h > maxHist) {
                             maxHist = h;
                         } else if (d <= 5 && ordinaryBound(alpha) && (h < 0 || h * h < maxHist)) {

@@ -58,6 +58,7 @@ struct SearchThread {
     int rootPly;                    // game ply of the root
     int pieceTo[MAX_PLY + 2];       // [p + 2]: pieceToIndex of the move made at search ply p, or NO_PIECE_TO
     int doubleExtensions[MAX_PLY + 2]; // by search ply: double extensions on the line down to it
+    int quietScores[MAX_PLY][MAX_MOVES]; // by search ply: the quiet moves' values, with the list
     // [plies back - 1][earlier move's pieceToIndex][this move's]: quiet history by the move
     // one and two plies before, within -512..512 like history.
     int16_t continuation[2][1024][512];

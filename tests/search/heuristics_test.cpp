@@ -178,8 +178,9 @@ TEST(Continuation, CutoffsTeachTheRowsGivenAndOrderQuietMoves) {
     // either of the two rows.
     for (int which = 0; which < 2; which++) {
         MoveList list = quiets;
-        const Move first = which == 0 ? pickQuietContinued(mainThread, list, 0, 3, row, NO_CONTINUATION)
-                                      : pickQuietContinued(mainThread, list, 0, 3, NO_CONTINUATION, row);
-        EXPECT_EQ(first, best);
+        int scores[MAX_MOVES];
+        scoreQuiets(mainThread, list, scores, which == 0 ? row : NO_CONTINUATION, which == 0 ? NO_CONTINUATION : row);
+        EXPECT_EQ(pickQuietScored(mainThread, list, scores, 0, 3), best);
+        EXPECT_EQ(scores[0], quietValue(mainThread, best, row, NO_CONTINUATION)) << "the scores move with their moves";
     }
 }
