@@ -113,6 +113,8 @@ inline uint64_t foldBoard(uint64_t h, Bitboard b) {
 }
 inline int correctionSlot(uint64_t h) { return int((h * 0xD6E8FEB86659FD93ULL) >> (64 - CORRECTION_BITS)); }
 
+// The correction and its tables are the network's alone: kept out of line, out of the
+// designed search's way.
 CorrectionSlots correctionSlots(const Position& pos) {
     CorrectionSlots s;
     const Bitboard pawns = pos.pieceBoard[PAWN];
@@ -128,8 +130,9 @@ CorrectionSlots correctionSlots(const Position& pos) {
     return s;
 }
 
-// The evaluation with the tables' corrections, kept within the network's range.
-int correctedEval(const SearchThread& t, int side, const CorrectionSlots& s, int raw) {
+// The evaluation of t's board with the tables' corrections, kept within the network's range.
+[[gnu::noinline]] int correctedEval(const SearchThread& t, int side, int raw) {
+    const CorrectionSlots s = correctionSlots(t.board);
     const SearchParams& prm = *t.prm;
     const int c = prm.corrPawnWeight * t.pawnCorrection[side][s.pawn] +
                   prm.corrNonPawnWeight * (t.nonPawnCorrection[side][WHITE][s.nonPawn[WHITE]] +
@@ -137,8 +140,10 @@ int correctedEval(const SearchThread& t, int side, const CorrectionSlots& s, int
     return std::clamp(raw + c / (128 * CORRECTION_GRAIN), -NET_EVAL_LIMIT, NET_EVAL_LIMIT);
 }
 
-// Moves each table's entry towards the miss seen at depth d, the deeper the further.
-void updateCorrection(SearchThread& t, int side, const CorrectionSlots& s, int d, int miss) {
+// Moves each table's entry for t's board towards the miss seen at depth d, the deeper the
+// further.
+[[gnu::noinline]] void updateCorrection(SearchThread& t, int side, int d, int miss) {
+    const CorrectionSlots s = correctionSlots(t.board);
     const int target = std::clamp(miss * CORRECTION_GRAIN, -CORRECTION_LIMIT, CORRECTION_LIMIT);
     const int w = std::min(d + 1, 16);
     int16_t* entries[3] = {&t.pawnCorrection[side][s.pawn], &t.nonPawnCorrection[side][WHITE][s.nonPawn[WHITE]],
@@ -148,6 +153,14 @@ void updateCorrection(SearchThread& t, int side, const CorrectionSlots& s, int d
 
 // A score the correction may learn from: no mate, no tablebase result, no clamped evaluation.
 inline bool correctionScore(int v) { return v > -NET_EVAL_LIMIT && v < NET_EVAL_LIMIT; }
+
+// The continuation row of the move back plies before the node at ply, null where there is
+// none (a null move, above the root).
+inline int16_t* continuationRow(SearchThread& t, int ply, int back) {
+    const int i = t.pieceTo[ply + 2 - back];
+    return i == NO_PIECE_TO ? nullptr : t.continuation[back - 1][i];
+}
+inline const int16_t* readRow(const int16_t* row) { return row ? row : NO_CONTINUATION; }
 
 } // namespace
 
@@ -209,6 +222,7 @@ void pollInputAndClock(SearchThread& t) {
 Bitboard resetForSearch(SearchThread& t, const Position& root) {
     if (&t.board != &root) t.board = root;
     beginNetSearch(t);
+    if (t.prm->net) t.netTablesUsed = true;
     // The network's profile may keep its histories from search to search of a game.
     if (t.prm->features & FEATURE_KEEP_HISTORY) {
         std::memset(t.killer, 0, sizeof t.killer);
@@ -257,7 +271,11 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     if (ply != 0) {
         // Under the repetition rule a position of the game before the root must have
         // occurred twice; one reached again inside the search is a draw at once.
-        const DrawKind draw = (features & FEATURE_REPETITION) ? isDraw(pos, key, 2, t.rootPly) : isDraw(pos, key, 1);
+        DrawKind draw;
+        if (features & FEATURE_REPETITION) [[unlikely]]
+            draw = isDraw(pos, key, 2, t.rootPly);
+        else
+            draw = isDraw(pos, key, 1);
         // The move that completes the fifty moves may still mate: mate comes first.
         if (draw == DRAW_FIFTY && checkers && noEvasion(pos, checkers, side)) return ply - MATE;
         if (draw != NO_DRAW) return 0;
@@ -307,22 +325,21 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     // bound says that is the better estimate. Without it a matching entry's score stands in.
     int eval;
     int rawEval = 0, staticEval = 0;
-    bool corrected = false;
-    CorrectionSlots slots{};
+    const bool corrected = (features & FEATURE_CORRECTION) && !checkers;
     if (checkers) eval = ply - MATE;
-    else if (features & FEATURE_CORRECTION) {
-        slots = correctionSlots(pos);
-        rawEval = searchEvaluate(t, side);
-        staticEval = eval = correctedEval(t, side, slots, rawEval);
-        corrected = true;
-        if (keyMatch && (entry.type == BOUND_EXACT || (entry.type == BOUND_LOWER && entryScore > eval) ||
-                         (entry.type == BOUND_UPPER && entryScore < eval)))
-            eval = entryScore;
-    } else if (keyMatch) eval = entryScore;
-    else eval = searchEvaluate(t, side);
+    else if (keyMatch && !(features & FEATURE_CORRECTION)) eval = entryScore;
+    else {
+        eval = searchEvaluate(t, side);
+        if (features & FEATURE_CORRECTION) [[unlikely]] {
+            rawEval = eval;
+            staticEval = eval = correctedEval(t, side, rawEval);
+            if (keyMatch && (entry.type == BOUND_EXACT || (entry.type == BOUND_LOWER && entryScore > eval) ||
+                             (entry.type == BOUND_UPPER && entryScore < eval)))
+                eval = entryScore;
+        }
+    }
     t.evalAtPly[gp] = eval;
 
-    const int improving = (!checkers && ply >= 2 && eval >= t.evalAtPly[(gp - 2) & PLY_MASK]) ? 1 : 0;
     const bool improvingWide = (features & FEATURE_IMPROVING) != 0;
 
     if (!pvNode && !checkers && ordinaryBound(beta)) {
@@ -330,7 +347,10 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             int v = quiesce(t, 0, side, ply, alpha, beta);
             if (v < beta) return v;
         }
-        if (d <= 8 && eval - prm.futilityPerPly * (improvingWide ? d - improving : d) > beta) return eval;
+        int futilityDepth = d;
+        if (improvingWide && ply >= 2 && eval >= t.evalAtPly[(gp - 2) & PLY_MASK]) [[unlikely]]
+            futilityDepth--;
+        if (d <= 8 && eval - prm.futilityPerPly * futilityDepth > beta) return eval;
     }
 
     pos.keyHistory[gp] = key;
@@ -350,8 +370,10 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             pos.undoStack[gp] = undoEntry(pos, 0);
             pos.stateFlags &= ~63;
             pos.gameCounter += FIFTY_UNIT + 1;
-            t.pieceTo[ply + 2] = NO_PIECE_TO;
-            t.doubleExtensions[ply + 1] = t.doubleExtensions[ply];
+            if (features) [[unlikely]] {
+                t.pieceTo[ply + 2] = NO_PIECE_TO;
+                t.doubleExtensions[ply + 1] = t.doubleExtensions[ply];
+            }
             int v = -search(t, 0, side ^ 1, reduced, ply + 1, -beta, -beta + 1, 0, 0);
             restoreStateWords(pos, pos.undoStack[gp]);
             if (t.stop == 0 && v >= beta) return beta;
@@ -360,21 +382,12 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
 
     if (d >= 4 && hashMove == 0) d--;
 
+    const int improving = (!checkers && ply >= 2 && eval >= t.evalAtPly[(gp - 2) & PLY_MASK]) ? 1 : 0;
     const int lateLimit = 2 * d * (1 + improving);
     const int exchangeLimit = -prm.exchangeLossPerPly * d;
     const int captureReduction = (d + 1) / (3 + improving);
     const int quietReduction = (d + 1) / 3 + (improvingWide && !improving ? 1 : 0);
-
-    // The continuation rows of the two moves before this node.
     const bool continued = (features & FEATURE_CONTINUATION) != 0;
-    int16_t* cont1 = nullptr;
-    int16_t* cont2 = nullptr;
-    if (continued) {
-        if (t.pieceTo[ply + 1] != NO_PIECE_TO) cont1 = t.continuation[0][t.pieceTo[ply + 1]];
-        if (t.pieceTo[ply] != NO_PIECE_TO) cont2 = t.continuation[1][t.pieceTo[ply]];
-    }
-    const int16_t* read1 = cont1 ? cont1 : NO_CONTINUATION;
-    const int16_t* read2 = cont2 ? cont2 : NO_CONTINUATION;
 
     int searched = 0; // 0 nothing searched, 1 searched without raising alpha, 2 alpha raised
     int maxHist = -1;
@@ -405,7 +418,8 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             } else if (checkers) generateEvasions(pos, checkers, ~pinned, side, kingSq, list);
             else generateCaptures(pos, side, kingSq, pinned, list);
             if (excluded == ROOT_MOVES_LISTED) keepListedRootMoves(t, list);
-            if (stage == 2 && continued) scoreQuiets(t, list, t.quietScores[ply], read1, read2);
+            if (stage == 2 && continued) scoreQuiets(t, list, t.quietScores[ply], readRow(continuationRow(t, ply, 1)),
+                                                          readRow(continuationRow(t, ply, 2)));
             count = list.count;
         }
 
@@ -426,7 +440,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     continue;
                 }
                 if (excluded == ROOT_MOVES_LISTED && !rootMoveListed(t, m)) continue;
-                if (features & FEATURE_SINGULAR) {
+                if (features & FEATURE_SINGULAR) [[unlikely]] {
                     if (alpha >= MATE_GATE && d >= prm.singularDepth && ply != 0 && excluded == 0 && keyMatch &&
                         entry.move == hashMove && entry.type != BOUND_UPPER && entry.depth >= d - 3 &&
                         entryScore > -TB_WIN_BOUND && entryScore < TB_WIN_BOUND) {
@@ -474,8 +488,10 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 rootMoveNumber++;
             }
             if (quiet) quiets.move[quiets.count++] = m;
-            t.pieceTo[ply + 2] = pieceToIndex(m);
-            t.doubleExtensions[ply + 1] = t.doubleExtensions[ply] + doubled;
+            if (features) [[unlikely]] {
+                t.pieceTo[ply + 2] = pieceToIndex(m);
+                t.doubleExtensions[ply + 1] = t.doubleExtensions[ply] + doubled;
+            }
             {
                 const Bitboard childCheckers = attackersOf(pos, pos.kingSquare[other], other);
 
@@ -526,9 +542,10 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 if (v >= beta) {
                     if (quiet) {
                         updateQuietCutoff(t, m, ply, d, quiets);
-                        if (continued) updateContinuation(cont1, cont2, m, d, quiets);
+                        if (continued)
+                            updateContinuation(continuationRow(t, ply, 1), continuationRow(t, ply, 2), m, d, quiets);
                         if (corrected && excluded == 0 && v > staticEval && correctionScore(v))
-                            updateCorrection(t, side, slots, d, v - rawEval);
+                            updateCorrection(t, side, d, v - rawEval);
                     }
                     if (excluded == 0) storeEntry(slot, key, m, toTable(v, ply), d, BOUND_LOWER);
                     return v;
@@ -547,7 +564,7 @@ loopDone:
     // the corrected evaluation.
     if (corrected && excluded == 0 && correctionScore(s) &&
         (searched == 2 ? moveIsQuiet(t.pv[ply][ply]) : searched == 1 && s < staticEval))
-        updateCorrection(t, side, slots, d, s - rawEval);
+        updateCorrection(t, side, d, s - rawEval);
     if (excluded == 0) {
         if (searched == 2) storeEntry(slot, key, t.pv[ply][ply], toTable(s, ply), d, BOUND_EXACT);
         else storeEntry(slot, key, hashMove, toTable(s, ply), d, BOUND_UPPER);

@@ -55,6 +55,7 @@ struct SearchThread {
     uint64_t netKey;           // taken into the evaluation cache's key while the network evaluates
     NetEntry netStack[MAX_PLY + 2];
     // The network profile's tables; the designed search neither reads nor writes them.
+    bool netTablesUsed;             // a search under the network's profile since they were last cleared
     int rootPly;                    // game ply of the root
     int pieceTo[MAX_PLY + 2];       // [p + 2]: pieceToIndex of the move made at search ply p, or NO_PIECE_TO
     int doubleExtensions[MAX_PLY + 2]; // by search ply: double extensions on the line down to it

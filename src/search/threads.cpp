@@ -222,10 +222,13 @@ void helperPoll(SearchThread& t) {
 }
 
 namespace {
+// Only a search under the network's profile writes the larger tables.
 void clearHistories(SearchThread& t) {
     clearOrdering(t);
+    if (!t.netTablesUsed) return;
     clearContinuation(t);
     clearCorrection(t);
+    t.netTablesUsed = false;
 }
 } // namespace
 

@@ -183,4 +183,5 @@ TEST(Continuation, CutoffsTeachTheRowsGivenAndOrderQuietMoves) {
         EXPECT_EQ(pickQuietScored(mainThread, list, scores, 0, 3), best);
         EXPECT_EQ(scores[0], quietValue(mainThread, best, row, NO_CONTINUATION)) << "the scores move with their moves";
     }
+    std::memset(mainThread.continuation, 0, sizeof mainThread.continuation);
 }
