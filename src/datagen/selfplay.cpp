@@ -6,6 +6,7 @@
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "search/draw.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 int playSelfPlayGame(uint64_t seed, const OpeningBook& book, const SelfPlaySettings& settings,
@@ -15,6 +16,7 @@ int playSelfPlayGame(uint64_t seed, const OpeningBook& book, const SelfPlaySetti
     if (!makeOpening(rng, book, p)) return -1;
     markHashUsed();
     clearHashTable();
+    clearSearchHistories(); // each game on its own: a seed replays its game alone
 
     int n = 0;
     int result = RESULT_DRAW;

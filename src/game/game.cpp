@@ -5,6 +5,7 @@
 #include "position/makemove.h"
 #include "search/searchthread.h"
 #include "search/timeman.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 Position game;
@@ -12,7 +13,10 @@ bool gameChess960 = false;
 
 bool setupGame(const char* text, int clearHash) {
     if (!setupPosition(game, text, gameChess960)) return false;
-    if (clearHash) clearHashTable();
+    if (clearHash) {
+        clearHashTable();
+        clearSearchHistories(); // a new game: what the searches learnt of the last one goes
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -91,6 +92,7 @@ int runBench(int depth, int threads, bool net, const char* netFile) {
             continue;
         }
         clearHashTable();
+        clearSearchHistories();
         SearchThread& t = mainThread;
         t.pv[0][0] = 0;
         MoveList legal;

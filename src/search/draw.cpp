@@ -6,7 +6,7 @@
 #include "position/fen.h"
 #include "search/tt.h"
 
-DrawKind isDraw(const Position& pos, uint64_t key, int n) {
+DrawKind isDraw(const Position& pos, uint64_t key, int n, int recentFrom) {
     int c = pos.gameCounter;
     if (c < 4 * FIFTY_UNIT) {
         // Material can only have changed within the last few plies.
@@ -21,7 +21,7 @@ DrawKind isDraw(const Position& pos, uint64_t key, int n) {
     if (lowest < 0) lowest = 0;
     int count = 0;
     for (int i = ply - 2; i >= lowest; i -= 2)
-        if (pos.keyHistory[i] == key && ++count >= n) return DRAW_REPETITION;
+        if (pos.keyHistory[i] == key && (++count >= n || i >= recentFrom)) return DRAW_REPETITION;
     return NO_DRAW;
 }
 

@@ -5,8 +5,9 @@
 
 enum DrawKind { NO_DRAW = 0, DRAW_REPETITION = 1, DRAW_FIFTY = 2, DRAW_MATERIAL = 3 };
 
-// The draw rule that holds for the position with key; repetition counts n earlier occurrences.
-DrawKind isDraw(const Position& p, uint64_t key, int n);
+// The draw rule that holds for the position with key; repetition counts n earlier
+// occurrences, or a single one at or after ply recentFrom (where the search began).
+DrawKind isDraw(const Position& p, uint64_t key, int n, int recentFrom = GAME_PLIES);
 // Whether m is a legal move of side in p.
 bool isLegalMove(Position& p, int side, Move m);
 // t.pv[0][i] when it is a legal move of side in p, else 0.

@@ -11,6 +11,12 @@ inline Move takeSelected(MoveList& list, int i, int at) {
     list.move[i] = m;
     return m;
 }
+
+// The bonus of a cutoff at depth d, and the gravity that keeps h in -512..512: bonus and
+// penalty shrink as the value nears its bound.
+inline int cutoffBonus(int d) { return (d > 22 || d < -22) ? 512 : (d * d < 512 ? d * d : 512); }
+inline void raise(int16_t& h, int b) { h = int16_t(h + b - h * b / 512); }
+inline void lower(int16_t& h, int b) { h = int16_t(h - b - h * b / 512); }
 } // namespace
 
 Move pickCapture(MoveList& list, int i) {
@@ -59,6 +65,51 @@ void updateQuietCutoff(SearchThread& t, Move m, int ply, int d, const MoveList& 
         int& g = t.history[q & 0xFFFF];
         g -= b + g * b / 512;
     }
+}
+
+const ContinuationRow NO_CONTINUATION = {};
+
+void scoreQuiets(const SearchThread& t, const MoveList& list, int* scores, const int16_t* c1, const int16_t* c2) {
+    for (int j = 0; j < list.count; j++) scores[j] = quietValue(t, list.move[j], c1, c2);
+}
+
+Move pickQuietScored(const SearchThread& t, MoveList& list, int* scores, int i, int ply) {
+    if (i >= list.count) return 0;
+    const Move k = (ply >= 0 && ply < MAX_PLY) ? t.killer[ply] : 0;
+    int best = -32768, at = i;
+    for (int j = i; j < list.count; j++) {
+        if (list.move[j] == k) {
+            at = j;
+            break;
+        }
+        if (scores[j] > best) {
+            best = scores[j];
+            at = j;
+        }
+    }
+    const int s = scores[at];
+    scores[at] = scores[i];
+    scores[i] = s;
+    return takeSelected(list, i, at);
+}
+
+void updateContinuation(int16_t* c1, int16_t* c2, Move m, int d, const MoveList& quietsMade) {
+    if (!moveIsQuiet(m)) return;
+    const int b = cutoffBonus(d);
+    int16_t* rows[2] = {c1, c2};
+    for (int16_t* row : rows) {
+        if (row == nullptr) continue;
+        raise(row[pieceIndex(m)], b);
+        for (int j = 0; j < quietsMade.count && j < MAX_MOVES; j++)
+            if (quietsMade.move[j] != m) lower(row[pieceIndex(quietsMade.move[j])], b);
+    }
+}
+
+void clearContinuation(SearchThread& t) { std::memset(t.continuation, 0, sizeof t.continuation); }
+
+void clearCorrection(SearchThread& t) {
+    std::memset(t.pawnCorrection, 0, sizeof t.pawnCorrection);
+    std::memset(t.nonPawnCorrection, 0, sizeof t.nonPawnCorrection);
 }
 
 void clearOrdering(SearchThread& t) {

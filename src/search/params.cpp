@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cerrno>
+#include <cstdlib>
 
 const SearchParams DESIGNED_PARAMS = {
 #define SEARCH_PARAM_DESIGNED(name, designed, network, lo, hi, step) designed,
     SEARCH_PARAMS(SEARCH_PARAM_DESIGNED)
 #undef SEARCH_PARAM_DESIGNED
     false,
+    0,
 };
 
 SearchParams netParams = {
@@ -15,7 +18,26 @@ SearchParams netParams = {
     SEARCH_PARAMS(SEARCH_PARAM_NETWORK)
 #undef SEARCH_PARAM_NETWORK
     true,
+    FEATURES_ALL,
 };
+
+int parseFeatureMask(const char* text, int fallback) {
+    if (text == nullptr || *text == 0) return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 0);
+    if (errno != 0 || end == text || *end != 0 || v < 0 || v > FEATURES_ALL) return fallback;
+    return int(v);
+}
+
+namespace {
+// A testing hook: the environment's mask replaces the network's before anything searches.
+struct FeatureMaskFromEnvironment {
+    FeatureMaskFromEnvironment() {
+        netParams.features = parseFeatureMask(std::getenv("ZANDORTH_NET_FEATURES"), netParams.features);
+    }
+} featureMaskFromEnvironment;
+} // namespace
 
 const SearchParamInfo SEARCH_PARAM_TABLE[] = {
 #define SEARCH_PARAM_ROW(name, designed, network, lo, hi, step) {#name, designed, network, lo, hi, step, &SearchParams::name},

@@ -53,13 +53,42 @@
     /* aspiration windows at the root */                                                   \
     X(aspirationDepth, 7, 7, 3, 12, 1)                                                     \
     X(aspirationWindow, 13, 13, 5, 60, 3)                                                  \
-    X(aspirationStep, 18, 18, 5, 80, 4)
+    X(aspirationStep, 18, 18, 5, 80, 4)                                                    \
+    /* heuristics */                                                                       \
+    X(corrPawnWeight, 128, 128, 0, 256, 12)                                                \
+    X(corrNonPawnWeight, 64, 64, 0, 256, 12)                                               \
+    X(historyReductionDiv, 640, 640, 128, 4096, 96)                                        \
+    X(singularDepth, 8, 6, 4, 12, 1)                                                       \
+    X(singularMargin, 16, 16, 4, 64, 3)                                                    \
+    X(doubleExtMargin, 24, 24, 0, 120, 6)                                                  \
+    X(doubleExtLimit, 6, 6, 0, 16, 1)
 
 struct SearchParams {
 #define SEARCH_PARAM_FIELD(name, designed, network, lo, hi, step) int name;
     SEARCH_PARAMS(SEARCH_PARAM_FIELD)
 #undef SEARCH_PARAM_FIELD
-    bool net; // the network's profile: its heuristics and time use apply
+    bool net;     // the network's profile: its heuristics and time use apply
+    int features; // NetFeature bits in force; 0 in the designed profile
+};
+
+// The network profile's heuristics, each behind its own bit so that each can be measured
+// alone. ZANDORTH_NET_FEATURES (read once at start-up, when set) replaces the network's mask.
+enum NetFeature {
+    // Tables by pawn structure and by each side's other pieces learn how far the static
+    // evaluation misses the search result; the corrected value steers the pruning.
+    FEATURE_CORRECTION = 1,
+    // Quiet-move history by the moves one and two plies back, in ordering and reductions.
+    FEATURE_CONTINUATION = 2,
+    // The table move is extended when every other move fails well below its score, twice
+    // when far below, a few times at most along one line.
+    FEATURE_SINGULAR = 4,
+    // A rising evaluation prunes and reduces less: reverse futility and quiet reductions.
+    FEATURE_IMPROVING = 8,
+    // A position from before the root is a draw at its third occurrence, not its second.
+    FEATURE_REPETITION = 16,
+    // The history tables live through a game's searches, cleared only at a new game.
+    FEATURE_KEEP_HISTORY = 32,
+    FEATURES_ALL = 63,
 };
 
 // One row of the table, for the tuning build's options and its tuner input.
@@ -88,3 +117,6 @@ inline constexpr bool TUNING_BUILD = true;
 #else
 inline constexpr bool TUNING_BUILD = false;
 #endif
+// The mask a ZANDORTH_NET_FEATURES value gives: a number (decimal, or hex with 0x) within
+// FEATURES_ALL; anything else leaves fallback.
+int parseFeatureMask(const char* text, int fallback);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "eval/eval.h"
 #include "system/lines.h"
@@ -101,6 +102,68 @@ int tablebaseScore(int wdl, int ply, int& bound) {
     return NEAR_DRAW[wdl];
 }
 
+// The correction tables' entries for a position: a hash of the pawns of both sides, and for
+// each colour a hash of its other pieces, each folded a board at a time.
+struct CorrectionSlots {
+    int pawn;
+    int nonPawn[2];
+};
+
+inline uint64_t foldBoard(uint64_t h, Bitboard b) {
+    h = (h ^ b) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 32);
+}
+inline int correctionSlot(uint64_t h) { return int((h * 0xD6E8FEB86659FD93ULL) >> (64 - CORRECTION_BITS)); }
+
+// The correction and its tables are the network's alone: kept out of line, out of the
+// designed search's way.
+CorrectionSlots correctionSlots(const Position& pos) {
+    CorrectionSlots s;
+    const Bitboard pawns = pos.pieceBoard[PAWN];
+    s.pawn = correctionSlot(foldBoard(foldBoard(0, pawns & pos.colourBoard[WHITE]), pawns & pos.colourBoard[BLACK]));
+    for (int c = WHITE; c <= BLACK; c++) {
+        const Bitboard own = pos.colourBoard[c];
+        uint64_t h = foldBoard(uint64_t(c + 1), pos.pieceBoard[KNIGHT] & own);
+        h = foldBoard(h, pos.pieceBoard[BISHOP] & own);
+        h = foldBoard(h, pos.pieceBoard[ROOK] & own);
+        h = foldBoard(h, pos.pieceBoard[QUEEN] & own);
+        s.nonPawn[c] = correctionSlot(foldBoard(h, pos.pieceBoard[KING] & own));
+    }
+    return s;
+}
+
+// The evaluation of t's board with the tables' corrections, kept within the network's range.
+[[gnu::noinline]] int correctedEval(const SearchThread& t, int side, int raw) {
+    const CorrectionSlots s = correctionSlots(t.board);
+    const SearchParams& prm = *t.prm;
+    const int c = prm.corrPawnWeight * t.pawnCorrection[side][s.pawn] +
+                  prm.corrNonPawnWeight * (t.nonPawnCorrection[side][WHITE][s.nonPawn[WHITE]] +
+                                           t.nonPawnCorrection[side][BLACK][s.nonPawn[BLACK]]);
+    return std::clamp(raw + c / (128 * CORRECTION_GRAIN), -NET_EVAL_LIMIT, NET_EVAL_LIMIT);
+}
+
+// Moves each table's entry for t's board towards the miss seen at depth d, the deeper the
+// further.
+[[gnu::noinline]] void updateCorrection(SearchThread& t, int side, int d, int miss) {
+    const CorrectionSlots s = correctionSlots(t.board);
+    const int target = std::clamp(miss * CORRECTION_GRAIN, -CORRECTION_LIMIT, CORRECTION_LIMIT);
+    const int w = std::min(d + 1, 16);
+    int16_t* entries[3] = {&t.pawnCorrection[side][s.pawn], &t.nonPawnCorrection[side][WHITE][s.nonPawn[WHITE]],
+                           &t.nonPawnCorrection[side][BLACK][s.nonPawn[BLACK]]};
+    for (int16_t* e : entries) *e = int16_t((*e * (256 - w) + target * w) / 256);
+}
+
+// A score the correction may learn from: no mate, no tablebase result, no clamped evaluation.
+inline bool correctionScore(int v) { return v > -NET_EVAL_LIMIT && v < NET_EVAL_LIMIT; }
+
+// The continuation row of the move back plies before the node at ply, null where there is
+// none (a null move, above the root).
+inline int16_t* continuationRow(SearchThread& t, int ply, int back) {
+    const int i = t.pieceTo[ply + 2 - back];
+    return i == NO_PIECE_TO ? nullptr : t.continuation[back - 1][i];
+}
+inline const int16_t* readRow(const int16_t* row) { return row ? row : NO_CONTINUATION; }
+
 } // namespace
 
 void limitRootToTablebase(SearchThread& t) {
@@ -164,10 +227,20 @@ void pollInputAndClock(SearchThread& t) {
 
 Bitboard resetForSearch(SearchThread& t, const Position& root) {
     if (&t.board != &root) t.board = root;
-    clearOrdering(t);
+    beginNetSearch(t);
+    if (t.prm->net) t.netTablesUsed = true;
+    // The network's profile may keep its histories from search to search of a game.
+    if (t.prm->features & FEATURE_KEEP_HISTORY) {
+        std::memset(t.killer, 0, sizeof t.killer);
+    } else {
+        clearOrdering(t);
+        if (t.prm->features & FEATURE_CONTINUATION) clearContinuation(t);
+    }
+    t.rootPly = gamePly(t.board);
+    t.pieceTo[0] = t.pieceTo[1] = NO_PIECE_TO;
+    t.doubleExtensions[0] = 0;
     t.stop = 0;
     t.nodes = t.qnodes = t.evals = 0;
-    beginNetSearch(t);
     return attackersOf(t.board, t.board.kingSquare[t.board.sideToMove], t.board.sideToMove);
 }
 
@@ -197,9 +270,17 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     if ((++t.nodes & 1023) == 0) pollInputAndClock(t);
     if (t.stop != 0) return alpha;
 
+    const SearchParams& prm = *t.prm;
+    const int features = prm.features;
     const uint64_t key = fullKey(pos, side);
     if (ply != 0) {
-        const DrawKind draw = isDraw(pos, key, 1);
+        // Under the repetition rule a position of the game before the root must have
+        // occurred twice; one reached again inside the search is a draw at once.
+        DrawKind draw;
+        if (features & FEATURE_REPETITION) [[unlikely]]
+            draw = isDraw(pos, key, 2, t.rootPly);
+        else
+            draw = isDraw(pos, key, 1);
         // The move that completes the fifty moves may still mate: mate comes first.
         if (draw == DRAW_FIFTY && checkers && noEvasion(pos, checkers, side)) return ply - MATE;
         if (draw != NO_DRAW) return 0;
@@ -213,7 +294,6 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     beta = std::min(beta, MATE - 1 - ply); // beta' from here on
     if (alpha >= beta) return alpha;
 
-    const SearchParams& prm = *t.prm;
     const int gp = gamePly(pos);
     HashEntry& slot = hashSlot(key);
     const HashEntry entry = loadEntry(slot);
@@ -245,18 +325,37 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
         }
     }
 
+    // With the correction the node's own evaluation is always taken, corrected (staticEval,
+    // which the correction learns from), and the table's score replaces it only where its
+    // bound says that is the better estimate. Without it a matching entry's score stands in.
     int eval;
+    int rawEval = 0, staticEval = 0;
+    const bool corrected = (features & FEATURE_CORRECTION) && !checkers;
     if (checkers) eval = ply - MATE;
-    else if (keyMatch) eval = entryScore;
-    else eval = searchEvaluate(t, side);
+    else if (keyMatch && !(features & FEATURE_CORRECTION)) eval = entryScore;
+    else {
+        eval = searchEvaluate(t, side);
+        if (features & FEATURE_CORRECTION) [[unlikely]] {
+            rawEval = eval;
+            staticEval = eval = correctedEval(t, side, rawEval);
+            if (keyMatch && (entry.type == BOUND_EXACT || (entry.type == BOUND_LOWER && entryScore > eval) ||
+                             (entry.type == BOUND_UPPER && entryScore < eval)))
+                eval = entryScore;
+        }
+    }
     t.evalAtPly[gp] = eval;
+
+    const bool improvingWide = (features & FEATURE_IMPROVING) != 0;
 
     if (!pvNode && !checkers && ordinaryBound(beta)) {
         if (d <= prm.razorDepth && eval + prm.razorMargin < beta) {
             int v = quiesce(t, 0, side, ply, alpha, beta);
             if (v < beta) return v;
         }
-        if (d <= prm.futilityDepth && eval - prm.futilityPerPly * d > beta) return eval;
+        int futilityPlies = d;
+        if (improvingWide && ply >= 2 && eval >= t.evalAtPly[(gp - 2) & PLY_MASK]) [[unlikely]]
+            futilityPlies--;
+        if (d <= prm.futilityDepth && eval - prm.futilityPerPly * futilityPlies > beta) return eval;
     }
 
     pos.keyHistory[gp] = key;
@@ -276,6 +375,10 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             pos.undoStack[gp] = undoEntry(pos, 0);
             pos.stateFlags &= ~63;
             pos.gameCounter += FIFTY_UNIT + 1;
+            if (features) [[unlikely]] {
+                t.pieceTo[ply + 2] = NO_PIECE_TO;
+                t.doubleExtensions[ply + 1] = t.doubleExtensions[ply];
+            }
             int v = -search(t, 0, side ^ 1, reduced, ply + 1, -beta, -beta + 1, 0, 0);
             restoreStateWords(pos, pos.undoStack[gp]);
             if (t.stop == 0 && v >= beta) return beta;
@@ -288,7 +391,8 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
     const int lateLimit = prm.lateMoveFactor * d * (1 + improving);
     const int exchangeLimit = -prm.exchangeLossPerPly * d;
     const int captureReduction = (d + 1) / (prm.captureReductionDivisor + improving);
-    const int quietReduction = (d + 1) / prm.quietReductionDivisor;
+    const int quietReduction = (d + 1) / prm.quietReductionDivisor + (improvingWide && !improving ? 1 : 0);
+    const bool continued = (features & FEATURE_CONTINUATION) != 0;
 
     int searched = 0; // 0 nothing searched, 1 searched without raising alpha, 2 alpha raised
     int maxHist = -1;
@@ -319,6 +423,8 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             } else if (checkers) generateEvasions(pos, checkers, ~pinned, side, kingSq, list);
             else generateCaptures(pos, side, kingSq, pinned, list);
             if (excluded == ROOT_MOVES_LISTED) keepListedRootMoves(t, list);
+            if (stage == 2 && continued) scoreQuiets(t, list, t.quietScores[ply], readRow(continuationRow(t, ply, 1)),
+                                                          readRow(continuationRow(t, ply, 2)));
             count = list.count;
         }
 
@@ -328,6 +434,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
             if (onlyQuiets && ordinaryBound(alpha) && quiets.count > lateLimit) goto loopDone;
             Move m;
             int newDepth = d - 1;
+            int doubled = 0;
             if (stage == 0) {
                 m = hashMove;
                 if (m == excluded) continue;
@@ -338,7 +445,22 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     continue;
                 }
                 if (excluded == ROOT_MOVES_LISTED && !rootMoveListed(t, m)) continue;
-                if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
+                if (features & FEATURE_SINGULAR) [[unlikely]] {
+                    if (alpha >= MATE_GATE && d >= prm.singularDepth && ply != 0 && excluded == 0 && keyMatch &&
+                        entry.move == hashMove && entry.type != BOUND_UPPER && entry.depth >= d - 3 &&
+                        entryScore > -TB_WIN_BOUND && entryScore < TB_WIN_BOUND) {
+                        const int bound = entryScore - prm.singularMargin * d / 16;
+                        const int v = search(t, checkers, side, d / 2, ply, bound - 1, bound, 0, hashMove);
+                        if (v < bound) {
+                            newDepth = d;
+                            if (!pvNode && v < bound - prm.doubleExtMargin &&
+                                t.doubleExtensions[ply] < prm.doubleExtLimit) {
+                                newDepth = d + 1;
+                                doubled = 1;
+                            }
+                        }
+                    }
+                } else if (alpha >= MATE_GATE && d >= 8 && ply != 0) {
                     const HashEntry e = loadEntry(slot); // read again, key not compared
                     if (e.type == BOUND_LOWER && e.depth >= d - 3) {
                         const int bound = fromTable(e.score, ply) - d;
@@ -347,7 +469,9 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     }
                 }
             } else {
-                m = stage == 1 ? pickCapture(list, i) : pickQuiet(t, list, i, ply);
+                m = stage == 1 ? pickCapture(list, i)
+                    : continued ? pickQuietScored(t, list, t.quietScores[ply], i, ply)
+                                : pickQuiet(t, list, i, ply);
                 if (m == hashMove || m == excluded) continue;
             }
 
@@ -369,6 +493,10 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 rootMoveNumber++;
             }
             if (quiet) quiets.move[quiets.count++] = m;
+            if (features) [[unlikely]] {
+                t.pieceTo[ply + 2] = pieceToIndex(m);
+                t.doubleExtensions[ply + 1] = t.doubleExtensions[ply] + doubled;
+            }
             {
                 const Bitboard childCheckers = attackersOf(pos, pos.kingSquare[other], other);
 
@@ -378,7 +506,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                     if (stage == 1) {
                         if (d >= prm.reductionDepth && exchangeBelow(pos, m, 0)) r = captureReduction;
                     } else if (stage == 2 && m != t.killer[ply]) {
-                        int h = t.history[m & 0xFFFF];
+                        int h = continued ? t.quietScores[ply][i] : t.history[m & 0xFFFF];
                         if (h > maxHist) {
                             maxHist = h;
                         } else if (d <= prm.historyPruneDepth && ordinaryBound(alpha) && (h < 0 || h * h < maxHist)) {
@@ -386,6 +514,7 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                             continue;
                         } else if (d >= prm.reductionDepth) {
                             r = quietReduction;
+                            if (continued) r = std::max(0, r - h / prm.historyReductionDiv);
                         }
                     }
                 }
@@ -418,7 +547,13 @@ int search(SearchThread& t, Bitboard checkers, int side, int depth, int ply, int
                 }
                 searched = 2;
                 if (v >= beta) {
-                    if (quiet) updateQuietCutoff(t, m, ply, d, quiets);
+                    if (quiet) {
+                        updateQuietCutoff(t, m, ply, d, quiets);
+                        if (continued)
+                            updateContinuation(continuationRow(t, ply, 1), continuationRow(t, ply, 2), m, d, quiets);
+                        if (corrected && excluded == 0 && v > staticEval && correctionScore(v))
+                            updateCorrection(t, side, d, v - rawEval);
+                    }
                     if (excluded == 0) storeEntry(slot, key, m, toTable(v, ply), d, BOUND_LOWER);
                     return v;
                 }
@@ -432,6 +567,11 @@ loopDone:
     if (searched != 0) s = alpha;
     else if (checkers || excluded) s = ply - MATE;
     else s = 0;
+    // The correction learns from a quiet best move's exact score, and from a fail low below
+    // the corrected evaluation.
+    if (corrected && excluded == 0 && correctionScore(s) &&
+        (searched == 2 ? moveIsQuiet(t.pv[ply][ply]) : searched == 1 && s < staticEval))
+        updateCorrection(t, side, d, s - rawEval);
     if (excluded == 0) {
         if (searched == 2) storeEntry(slot, key, t.pv[ply][ply], toTable(s, ply), d, BOUND_EXACT);
         else storeEntry(slot, key, hashMove, toTable(s, ply), d, BOUND_UPPER);

@@ -12,6 +12,18 @@
 #include "search/params.h"
 
 inline constexpr int EVAL_CACHE_BITS = 14;
+// Entries of each correction table; the tables hold a correction in 1/CORRECTION_GRAIN
+// centipawns within +-CORRECTION_LIMIT.
+inline constexpr int CORRECTION_BITS = 14;
+inline constexpr int CORRECTION_GRAIN = 256;
+inline constexpr int CORRECTION_LIMIT = 96 * CORRECTION_GRAIN;
+// An earlier move's index in the continuation tables: its to-square, side and piece (bits
+// 6-15 of the move word). The move being ordered is indexed without its side, which the
+// earlier move's gives.
+inline constexpr int pieceToIndex(Move m) { return (m >> 6) & 0x3FF; }
+inline constexpr int pieceIndex(Move m) { return movePiece(m) << 6 | moveTo(m); }
+inline constexpr int NO_PIECE_TO = -1; // the null move, or no move (above the root)
+using ContinuationRow = int16_t[512];
 
 struct SearchThread {
     Position board;            // the root, copied in at the start of a search; then the node being searched
@@ -39,6 +51,18 @@ struct SearchThread {
     int netTop;                // the entry of the node being searched; a null move pushes none
     uint64_t netKey;           // taken into the evaluation cache's key while the network evaluates
     NetEntry netStack[MAX_PLY + 2];
+    // The network profile's tables; the designed search neither reads nor writes them.
+    bool netTablesUsed;             // a search under the network's profile since they were last cleared
+    int rootPly;                    // game ply of the root
+    int pieceTo[MAX_PLY + 2];       // [p + 2]: pieceToIndex of the move made at search ply p, or NO_PIECE_TO
+    int doubleExtensions[MAX_PLY + 2]; // by search ply: double extensions on the line down to it
+    int quietScores[MAX_PLY][MAX_MOVES]; // by search ply: the quiet moves' values, with the list
+    // [plies back - 1][earlier move's pieceToIndex][this move's]: quiet history by the move
+    // one and two plies before, within -512..512 like history.
+    int16_t continuation[2][1024][512];
+    // By side to move, then a hash of the pawns, or of one colour's other pieces.
+    int16_t pawnCorrection[2][1 << CORRECTION_BITS];
+    int16_t nonPawnCorrection[2][2][1 << CORRECTION_BITS];
 };
 
 // The main thread's state. Between searches the protocols read its line (pv[0]) as the

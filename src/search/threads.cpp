@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "search/ordering.h"
 #include "search/root.h"
 #include "search/search.h"
 
@@ -218,6 +219,23 @@ uint64_t totalQNodes() {
 void helperPoll(SearchThread& t) {
     publishCounts(t);
     if (helpersStop.load(std::memory_order_relaxed)) t.stop = SEARCH_STOP_PLAY;
+}
+
+namespace {
+// Only a search under the network's profile writes the larger tables.
+void clearHistories(SearchThread& t) {
+    clearOrdering(t);
+    if (!t.netTablesUsed) return;
+    clearContinuation(t);
+    clearCorrection(t);
+    t.netTablesUsed = false;
+}
+} // namespace
+
+void clearSearchHistories() {
+    clearHistories(mainThread);
+    for (SearchThread* t : helperState)
+        if (t) clearHistories(*t);
 }
 
 void runOnSearchThreads(void (*run)(int, int)) {

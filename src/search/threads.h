@@ -30,6 +30,9 @@ uint64_t totalQNodes();
 
 // A helper's share of the search's poll: counts up to date, stop when asked.
 void helperPoll(SearchThread& t);
+// Clears the history and correction tables of every search thread (a new game); never
+// call it during a search.
+void clearSearchHistories();
 // Runs job(index, count) on every search thread at once, the calling (main) thread as
 // index 0, and returns when all are done. Never call it during a search.
 void runOnSearchThreads(void (*job)(int index, int count));
