@@ -18,8 +18,10 @@ namespace {
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 9";
 
 // Nodes of a fixed-depth search of fen from a cleared table, with the network or without.
+// Each search as a new game's first, so that histories a network search keeps do not carry over.
 uint64_t searchNodes(const char* fen, int depth, bool net) {
     prepare(fen);
+    clearSearchHistories();
     nnueEnabled = net;
     MoveList legal;
     const Bitboard checkers = beginSearch(mainThread, mainThread.board, ~uint64_t(0) >> 1, legal);
