@@ -18,7 +18,7 @@ SearchParams netParams = {
     SEARCH_PARAMS(SEARCH_PARAM_NETWORK)
 #undef SEARCH_PARAM_NETWORK
     true,
-    FEATURES_ALL,
+    NET_FEATURES_DEFAULT,
 };
 
 int parseFeatureMask(const char* text, int fallback) {
@@ -30,14 +30,17 @@ int parseFeatureMask(const char* text, int fallback) {
     return int(v);
 }
 
+#ifdef ZANDORTH_TUNE
 namespace {
-// A testing hook: the environment's mask replaces the network's before anything searches.
+// The tuning build's switch for measuring the heuristics one by one: the environment's mask
+// replaces the network's before anything searches.
 struct FeatureMaskFromEnvironment {
     FeatureMaskFromEnvironment() {
         netParams.features = parseFeatureMask(std::getenv("ZANDORTH_NET_FEATURES"), netParams.features);
     }
 } featureMaskFromEnvironment;
 } // namespace
+#endif
 
 const SearchParamInfo SEARCH_PARAM_TABLE[] = {
 #define SEARCH_PARAM_ROW(name, designed, network, lo, hi, step) {#name, designed, network, lo, hi, step, &SearchParams::name},

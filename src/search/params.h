@@ -72,7 +72,7 @@ struct SearchParams {
 };
 
 // The network profile's heuristics, each behind its own bit so that each can be measured
-// alone. ZANDORTH_NET_FEATURES (read once at start-up, when set) replaces the network's mask.
+// alone; see NET_FEATURES_DEFAULT.
 enum NetFeature {
     // Tables by pawn structure and by each side's other pieces learn how far the static
     // evaluation misses the search result; the corrected value steers the pruning.
@@ -90,6 +90,9 @@ enum NetFeature {
     FEATURE_KEEP_HISTORY = 32,
     FEATURES_ALL = 63,
 };
+// The heuristics the network's profile plays with: each joins once games have shown that it
+// gains. The tuning build's ZANDORTH_NET_FEATURES replaces the mask for such games.
+inline constexpr int NET_FEATURES_DEFAULT = 0;
 
 // One row of the table, for the tuning build's options and its tuner input.
 struct SearchParamInfo {

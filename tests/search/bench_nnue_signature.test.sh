@@ -5,7 +5,7 @@
 set -u
 engine=${1:?usage: bench_nnue_signature.test.sh path/to/zandorth}
 src=$(cd "$(dirname "$0")/../.." && pwd)
-expected=8143584
+expected=6322348
 command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 0; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
