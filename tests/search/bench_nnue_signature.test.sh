@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark with the network is exact too. Its count is held for the placeholder network,
-# written afresh by its generator, which stays when nets/zandorth.nnue is replaced; and for
-# the built-in network, whose count the README gives, so that a new network is named there.
+# written afresh by its generator, which stays when nets/zandorth.nnue is replaced; for the
+# first trained network's file, kept in the test data; and for the built-in network, whose
+# count the README gives, so that a new network is named there.
 set -u
 engine=${1:?usage: bench_nnue_signature.test.sh path/to/zandorth}
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,6 +25,9 @@ check() { # label, then the bench's arguments
   esac
 }
 check "bench 13 1 nnue FILE" 13 1 nnue "$work/placeholder.nnue"
+# The first trained network (file version 1), which the engine still loads and scores as it did.
+expected=8229343
+check "bench 13 1 nnue, the first network's file" 13 1 nnue "$src/tests/data/first-network.nnue"
 readme="$src/README.md"
 shown=$(grep -o '([0-9]* with the built-in network' "$readme" | tr -dc '0-9\n')
 [ -n "$shown" ] || { echo "FAIL: the README gives no count for the built-in network"; exit 1; }
