@@ -70,6 +70,14 @@ TEST(NetworkSearchSession, CecpOneSecondAndAHundredthKeepTheClock) {
         if (move.empty()) break; // the game is over (or no answer: the next check says)
         ASSERT_TRUE(legalAfter(START, played, move)) << "ply " << ply << ": " << move;
         played.push_back(move);
+        // A move that ends the game comes with the result, and the next go gets no move:
+        // the ping's answer follows whatever the move brought.
+        e.send("ping " + std::to_string(ply));
+        bool over = false;
+        std::string line;
+        while (e.readLine(line, 3000) && line != "pong " + std::to_string(ply))
+            if (line.rfind("1-0", 0) == 0 || line.rfind("0-1", 0) == 0 || line.rfind("1/2-1/2", 0) == 0) over = true;
+        if (over) break;
     }
     EXPECT_GE(played.size(), 20u);
     e.send("quit");
