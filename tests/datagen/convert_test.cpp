@@ -15,6 +15,7 @@
 #include "position/fen.h"
 #include "position/init.h"
 #include "search/score.h"
+#include "support/command_output.h"
 
 namespace {
 
@@ -25,19 +26,7 @@ std::string tempPath(const char* name) {
 // Standard error and exit status of a shell line; BIN stands for the program.
 std::string shell(std::string line, int& status) {
     line.replace(line.find("BIN"), 3, ZANDORTH_BIN);
-    FILE* p = popen((line + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int s = p ? pclose(p) : -1;
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return commandOutput(line + " 2>&1", status);
 }
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }

@@ -24,6 +24,7 @@
 #include "movegen/generate.h"
 #include "position/init.h"
 #include "search/score.h"
+#include "support/command_output.h"
 #include "search/tt.h"
 
 namespace {
@@ -46,14 +47,7 @@ std::string tempPath(const char* name) {
 std::string run(const std::string& args, int& status, bool withStderr = false, bool program = true) {
     const std::string cmd =
         (program ? std::string(ZANDORTH_BIN) + " " : std::string()) + args + (withStderr ? " 2>&1" : " 2>/dev/null");
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int s = p ? pclose(p) : -1;
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
+    return commandOutput(cmd, status);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -63,10 +57,6 @@ std::vector<std::string> lines(const std::string& text) {
     return v;
 }
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // All records of a file; fails the test on any damaged one.
 std::vector<TrainingRecord> readAll(const std::string& path) {
