@@ -91,8 +91,9 @@ enum NetFeature {
     FEATURES_ALL = 63,
 };
 // The heuristics the network's profile plays with: each joins once games have shown that it
-// gains. The tuning build's ZANDORTH_NET_FEATURES replaces the mask for such games.
-inline constexpr int NET_FEATURES_DEFAULT = 0;
+// gains (continuation history: +37 +/- 15 at 8 s + 0.08 s). The tuning build's
+// ZANDORTH_NET_FEATURES replaces the mask for such games.
+inline constexpr int NET_FEATURES_DEFAULT = FEATURE_CONTINUATION;
 
 // One row of the table, for the tuning build's options and its tuner input.
 struct SearchParamInfo {

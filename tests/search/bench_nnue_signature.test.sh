@@ -6,7 +6,7 @@
 set -u
 engine=${1:?usage: bench_nnue_signature.test.sh path/to/zandorth}
 src=$(cd "$(dirname "$0")/../.." && pwd)
-expected=6322348
+expected=7404949
 command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 0; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,7 +26,7 @@ check() { # label, then the bench's arguments
 }
 check "bench 13 1 nnue FILE" 13 1 nnue "$work/placeholder.nnue"
 # The first trained network (file version 1), which the engine still loads and scores as it did.
-expected=8229343
+expected=7667927
 check "bench 13 1 nnue, the first network's file" 13 1 nnue "$src/tests/data/first-network.nnue"
 readme="$src/README.md"
 shown=$(grep -o '([0-9]* with the built-in network' "$readme" | tr -dc '0-9\n')
